@@ -1,0 +1,119 @@
+// The installer and the uninstaller started as a person starts them: a bare
+// or damaged installer shows message 6 naming itself and ends; the uninstaller
+// checks its command line and its log.
+#include <gtest/gtest.h>
+
+#include "ByteWriter.h"
+#include "PackageFormat.h"
+#include "UninstallLog.h"
+#include "Uia.h"
+#include "WinTestUtil.h"
+
+namespace {
+
+std::string Installer() { return wintest::WinePath(wintest::Args().at(0)); }
+std::string Uninstaller() { return wintest::WinePath(wintest::Args().at(1)); }
+
+// Starts the program and expects one message box with this caption and text;
+// presses OK and expects the program to end with `exitCode`.
+void ExpectBoxThenEnd(const std::string& program, const std::string& args, const std::string& caption,
+                      const std::string& text, DWORD exitCode) {
+    uia::TProcess p;
+    ASSERT_TRUE(p.Start(program, args));
+    HWND hwnd = uia::WaitForWindow(caption, "#32770", p.Pid(), 15000);
+    ASSERT_NE(hwnd, nullptr) << "no box \"" << caption << "\"";
+    auto box = uia::ReadMessageBox(hwnd);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->Text, text);
+    EXPECT_EQ(box->ButtonIds, std::vector<int>{IDOK});
+    uia::PressMessageBoxButton(*box, IDOK);
+    auto code = p.Wait(15000);
+    ASSERT_TRUE(code) << "the program did not end";
+    EXPECT_EQ(*code, exitCode);
+}
+
+std::string Message6(const std::string& path) {
+    return "O arquivo \"" + path + "\"\n\rapresentou problemas.";
+}
+
+std::vector<unsigned char> SmallDescription(std::int64_t imageSize) {
+    zpkg::TDescription d;
+    d.DisplayName = "Exemplo";
+    d.GroupName = "nono";
+    d.RequiredBytes = 3;
+    zpkg::TRawGroup g;
+    g.BaseFolder = "<Arquiv>+Marvolent\\Exemplo";
+    g.Folders.push_back({"", {{"leia.txt", 3, 0x5A8C6000}}});
+    d.Groups.push_back(g);
+    std::string error;
+    auto bytes = zpkg::BuildDescription(d, imageSize, error);
+    return bytes ? *bytes : std::vector<unsigned char>{};
+}
+
+TEST(StartupWin, BareInstallerShowsMessage6NamingItself) {
+    ExpectBoxThenEnd(Installer(), "", "Problemas", Message6(Installer()), 1);
+}
+
+TEST(StartupWin, InstallerReadsItsDescriptionOrRefusesADamagedOne) {
+    wintest::TempFolder folder("zstartup");
+    const auto image = wintest::ReadFileBytes(Installer());
+    ASSERT_FALSE(image.empty());
+    const auto description = SmallDescription(static_cast<std::int64_t>(image.size()));
+    ASSERT_FALSE(description.empty());
+
+    std::vector<unsigned char> disc = image;
+    disc.insert(disc.end(), description.begin(), description.end());
+    const std::string good = folder / "Instalar.exe";
+    ASSERT_TRUE(wintest::WriteFileBytes(good, disc));
+    {
+        uia::TProcess p;
+        ASSERT_TRUE(p.Start(good));
+        auto code = p.Wait(15000);
+        ASSERT_TRUE(code);
+        EXPECT_EQ(*code, 0u);
+    }
+
+    // Cut inside the description, and a flipped records-end field.
+    std::vector<unsigned char> cut(disc.begin(), disc.end() - 9);
+    const std::string cutPath = folder / "Cortado.exe";
+    ASSERT_TRUE(wintest::WriteFileBytes(cutPath, cut));
+    ExpectBoxThenEnd(cutPath, "", "Problemas", Message6(cutPath), 1);
+
+    std::vector<unsigned char> flipped = disc;
+    flipped[image.size()] ^= 0x01;
+    const std::string flippedPath = folder / "Danificado.exe";
+    ASSERT_TRUE(wintest::WriteFileBytes(flippedPath, flipped));
+    ExpectBoxThenEnd(flippedPath, "", "Problemas", Message6(flippedPath), 1);
+}
+
+TEST(StartupWin, UninstallerChecksItsCommandLineAndLog) {
+    wintest::TempFolder folder("zpurgex");
+    ExpectBoxThenEnd(Uninstaller(), "", "Problemas", "N\xE3o h\xE1 par\xE2metro de desinstala\xE7\xE3o (arquivo /f:?.und)",
+                     1);
+    ExpectBoxThenEnd(Uninstaller(), "/F:x.und", "Problemas",
+                     "N\xE3o h\xE1 par\xE2metro de desinstala\xE7\xE3o (arquivo /f:?.und)", 1);
+
+    const std::string missing = folder / "Purgex.und";
+    ExpectBoxThenEnd(Uninstaller(), "\"/f:" + missing + "\"", "Problemas",
+                     "O arquivo \"" + missing + "\"\n\rparece n\xE3o existir.", 1);
+
+    zpkg::TLogSource source;
+    source.DisplayName = "Exemplo";
+    auto log = zpkg::BuildUninstallLog(source);
+    ASSERT_TRUE(log);
+    const std::string damaged = folder / "Purgex1.und";
+    std::vector<unsigned char> cut(log->begin(), log->end() - 2);
+    ASSERT_TRUE(wintest::WriteFileBytes(damaged, cut));
+    ExpectBoxThenEnd(Uninstaller(), "\"/f:" + damaged + "\"", "Problemas",
+                     "O arquivo \"" + damaged + "\"\n\rapresentou problemas.", 1);
+
+    const std::string good = folder / "Purgex2.und";
+    ASSERT_TRUE(wintest::WriteFileBytes(good, *log));
+    uia::TProcess p;
+    ASSERT_TRUE(p.Start(Uninstaller(), "\"/f:" + good + "\""));
+    auto code = p.Wait(15000);
+    ASSERT_TRUE(code);
+    EXPECT_EQ(*code, 0u);
+}
+
+} // namespace
