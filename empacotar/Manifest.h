@@ -1,0 +1,83 @@
+#pragma once
+// The manifest: what the author writes to describe a package. Parsing checks
+// everything that needs no file system (sections, keys, yes/no values,
+// registry roots, stored texts in code page 1252 and within 255 bytes) and
+// keeps the line of every setting for the messages of the later checks.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zemp {
+
+// A setting and the line it was written on. For a default, the line of its
+// section's header.
+struct TSetting {
+    std::string Value;
+    int Line = 0;
+};
+
+// Texts meant for the description are code page 1252; paths of the
+// authoring machine (Installer, Uninstaller, Source) stay UTF-8.
+struct TManifestPackage {
+    int Line = 0;
+    TSetting DisplayName;
+    TSetting ProgramGroup;  // "nono" unless given
+    std::uint8_t DemoMode = 0;
+    TSetting Installer;     // "{dist}/Instalar.exe" unless given
+    std::optional<TSetting> Uninstaller;
+    std::optional<TSetting> StartFile;      // disc path, backslashes
+    std::optional<TSetting> BeforeRemoval;  // disc path, backslashes
+    std::uint8_t Revision = 2;
+};
+
+struct TManifestGroup {
+    int Line = 0;
+    TSetting BaseFolder;
+    std::uint8_t Locked = 0;
+    TSetting Source;
+};
+
+struct TManifestValue {
+    int Line = 0;
+    std::uint8_t KeyIndex = 0;
+    std::string Name;
+    std::string Data;
+};
+
+struct TManifestShortcut {
+    int Line = 0;
+    TSetting Target;  // disc path, backslashes
+    std::string SubFolder = "nono";
+    std::string LinkName = "nono";
+    std::uint8_t StartInFolder = 0;
+    bool Desktop = false;
+};
+
+struct TManifest {
+    std::string FileName;  // as given, for messages
+    TManifestPackage Package;
+    std::vector<TManifestGroup> Groups;
+    std::vector<std::string> RegKeys;  // stored key lines, "/1 \Software\..."
+    std::vector<int> RegKeyLines;
+    std::vector<TManifestValue> RegValues;
+    std::vector<TManifestShortcut> Shortcuts;
+    int RegistryLine = 0;
+
+    // "file:line: what" for a message about a line of this manifest.
+    std::string At(int line, const std::string& what) const;
+};
+
+// Parses UTF-8 manifest text (a leading BOM is skipped). `fileName` only
+// serves the messages. On failure `error` is "file:line: what".
+bool ParseManifest(std::string_view text, const std::string& fileName, TManifest& out, std::string& error);
+
+// Code page 1252 case folding, as Windows compares file names.
+std::string FoldCase(std::string_view cp1252);
+
+// A name Windows can create as written: no control character, none of
+// < > : " | ? *, no trailing dot or blank, and no separator unless allowed.
+bool IsPortableName(std::string_view name, bool allowSeparators);
+
+} // namespace zemp

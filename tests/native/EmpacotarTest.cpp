@@ -1,0 +1,462 @@
+// empacotar end to end: manifests written into a scratch folder, built with
+// the same command the program runs, and the disc read back with the strict
+// parser the installer uses.
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <unistd.h>
+#include <utime.h>
+
+#include <algorithm>
+#include <ctime>
+#include <fstream>
+#include <functional>
+
+#include "Cli.h"
+#include "DosTime.h"
+#include "PackageFormat.h"
+#include "UninstallLog.h"
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+namespace {
+
+const std::string kImage = "MZ fake installer image";
+
+class EmpacotarTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() /
+                ("empacotar-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+                 std::to_string(getpid()));
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "dist");
+        Write("dist/Instalar.exe", kImage);
+        Write("dist/Purgex.exe", "uninstaller");
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    fs::path P(const std::string& rel) const { return root_ / rel; }
+
+    void Write(const std::string& rel, const std::string& content) {
+        fs::create_directories(P(rel).parent_path());
+        std::ofstream(P(rel), std::ios::binary) << content;
+    }
+
+    // Sets a file's modification time to a local calendar time.
+    void Touch(const std::string& rel, int year, int month, int day, int hour, int minute, int second) {
+        std::tm t{};
+        t.tm_year = year - 1900;
+        t.tm_mon = month - 1;
+        t.tm_mday = day;
+        t.tm_hour = hour;
+        t.tm_min = minute;
+        t.tm_sec = second;
+        t.tm_isdst = -1;
+        const utimbuf times{std::mktime(&t), std::mktime(&t)};
+        ASSERT_EQ(utime(P(rel).c_str(), &times), 0);
+    }
+
+    int Run(std::vector<std::string> args) {
+        out_.clear();
+        err_.clear();
+        return zemp::RunCommand(args, P("dist"), out_, err_);
+    }
+
+    int Build(const std::string& manifest, const std::string& outDir = "OUT") {
+        Write("m.manifest", manifest);
+        return Run({"build", P("m.manifest").string(), P(outDir).string()});
+    }
+
+    std::vector<std::uint8_t> Bytes(const std::string& rel) const {
+        std::ifstream in(P(rel), std::ios::binary);
+        return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+    }
+
+    zpkg::TDescription ReadDisc(const std::string& installer = "OUT/Instalar.exe") {
+        zpkg::TDescription d;
+        std::string error;
+        const auto bytes = Bytes(installer);
+        EXPECT_TRUE(zpkg::ParseDescription(bytes, d, error)) << error;
+        EXPECT_TRUE(zpkg::ParseLinkBlock(bytes, d, error)) << error;
+        return d;
+    }
+
+    // Names in the scratch folder besides the ones the test made.
+    std::vector<std::string> Leftovers() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(root_)) {
+            const std::string n = e.path().filename().string();
+            if (n != "dist" && n != "app" && n != "sys" && n != "m.manifest" && n != "OUT") names.push_back(n);
+        }
+        return names;
+    }
+
+    // Every path under the scratch folder with the content of its files.
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> Snapshot() const {
+        std::vector<std::pair<std::string, std::vector<std::uint8_t>>> all;
+        for (const auto& e : fs::recursive_directory_iterator(root_)) {
+            const std::string rel = e.path().lexically_relative(root_).string();
+            all.emplace_back(rel, e.is_regular_file() ? Bytes(rel) : std::vector<std::uint8_t>{});
+        }
+        std::sort(all.begin(), all.end());
+        return all;
+    }
+
+    fs::path root_;
+    std::string out_, err_;
+};
+
+// Group 0: root files (one with an accent), a nested subfolder and an empty
+// folder; group 1 only a subfolder, so the two groups share no disc folder.
+constexpr const char* kFullManifest =
+    "\xEF\xBB\xBF; a full package\r\n"
+    "[Package]\r\n"
+    "DisplayName=A\xC3\xA7\xC3\xA3o Marvolent\r\n"
+    "Installer={dist}/Instalar.exe\r\n"
+    "Uninstaller={dist}\\Purgex.exe\r\n"
+    "StartFile=A.exe\n"
+    "BeforeRemoval=sistema/lib.dll\n"
+    "[Group]\n"
+    "BaseFolder=<Arquiv>+Marvolent\\A\xC3\xA7\xC3\xA3o\n"
+    "Source=app\n"
+    "[Group]\n"
+    "BaseFolder=<SysDir>\n"
+    "Locked=yes\n"
+    "Source=sys\n"
+    "[Registry]\n"
+    "Key=HKCU\\Software\\Marvolent\n"
+    "Value=|<DstPath>\n"
+    "Key=HKEY_LOCAL_MACHINE\\Software\\M\n"
+    "Value=N|<int>$10\n"
+    "[Shortcut]\n"
+    "Target=dados\\imagens\\x.bmp\n"
+    "[Shortcut]\n"
+    "Target=a\xC3\xA7\xC3\xA3o.txt\n"
+    "SubFolder=Doc\\Extra\n"
+    "Name=Leia\n"
+    "StartIn=yes\n"
+    "Desktop=yes\n";
+
+TEST_F(EmpacotarTest, BuildsTheDescriptionAndTheDiscLayout) {
+    Write("app/A.exe", "12345");
+    Write("app/a\xC3\xA7\xC3\xA3o.txt", "abc");
+    Write("app/dados/imagens/x.bmp", "BMxx");
+    fs::create_directories(P("app/vazio"));
+    Write("sys/sistema/lib.dll", "dll!!!");
+    Touch("app/A.exe", 2001, 2, 3, 4, 5, 7);
+
+    ASSERT_EQ(Build(kFullManifest), 0) << err_;
+    EXPECT_EQ(err_, "");
+    const zpkg::TDescription d = ReadDisc();
+
+    EXPECT_EQ(d.Revision, 2);
+    EXPECT_EQ(d.DemoMode, 0);
+    EXPECT_EQ(d.DisplayName, "A\xE7\xE3o Marvolent");
+    EXPECT_EQ(d.GroupName, "nono");
+    EXPECT_EQ(d.RegKeys, (std::vector<std::string>{"/1 \\Software\\Marvolent", "/2 \\Software\\M"}));
+    ASSERT_EQ(d.RegValues.size(), 2u);
+    EXPECT_EQ(d.RegValues[0].KeyIndex, 0);
+    EXPECT_EQ(d.RegValues[0].Name, "");
+    EXPECT_EQ(d.RegValues[0].Data, "<DstPath>");
+    EXPECT_EQ(d.RegValues[1].KeyIndex, 1);
+    EXPECT_EQ(d.RegValues[1].Data, "<int>$10");
+    EXPECT_EQ(d.RequiredBytes, 5 + 3 + 11 + 4 + 6);
+    EXPECT_EQ(d.StartFileRef, "0,0,0");
+    EXPECT_EQ(d.PreRemovalRef, "1,1,0");
+    EXPECT_EQ(d.UninstallerName, "Purgex.exe");
+    EXPECT_EQ(d.OfferDesktopLink, 1);
+    EXPECT_EQ(d.DesktopLinkIndex, 1);
+
+    ASSERT_EQ(d.Links.size(), 2u);
+    EXPECT_EQ((std::vector<int>{d.Links[0].GroupIndex, d.Links[0].FolderIndex, d.Links[0].FileIndex}),
+              (std::vector<int>{0, 2, 0}));
+    EXPECT_EQ(d.Links[0].SubFolder, "nono");
+    EXPECT_EQ(d.Links[0].LinkName, "nono");
+    EXPECT_EQ(d.Links[0].StartInFolder, 0);
+    EXPECT_EQ((std::vector<int>{d.Links[1].GroupIndex, d.Links[1].FolderIndex, d.Links[1].FileIndex}),
+              (std::vector<int>{0, 0, 1}));
+    EXPECT_EQ(d.Links[1].SubFolder, "Doc\\Extra");
+    EXPECT_EQ(d.Links[1].LinkName, "Leia");
+    EXPECT_EQ(d.Links[1].StartInFolder, 1);
+
+    ASSERT_EQ(d.Groups.size(), 2u);
+    const auto& g0 = d.Groups[0];
+    EXPECT_EQ(g0.Locked, 0);
+    EXPECT_EQ(g0.BaseFolder, "<Arquiv>+Marvolent\\A\xE7\xE3o");
+    std::vector<std::string> texts;
+    for (const auto& f : g0.Folders) texts.push_back(f.Text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"", "dados\\", "dados\\imagens\\", "vazio\\"}));
+    std::vector<std::string> rootNames;
+    for (const auto& f : g0.Folders[0].Files) rootNames.push_back(f.Name);
+    // Sorted without regard to case; the uninstaller comes last.
+    EXPECT_EQ(rootNames, (std::vector<std::string>{"A.exe", "a\xE7\xE3o.txt", "Purgex.exe"}));
+    EXPECT_EQ(g0.Folders[0].Files[0].Size, 5);
+    // Local time, seconds rounded down to even.
+    EXPECT_EQ(g0.Folders[0].Files[0].FileDate, zpkg::PackDosDateTime({2001, 2, 3, 4, 5, 6}));
+    EXPECT_TRUE(g0.Folders[3].Files.empty());
+    const auto& g1 = d.Groups[1];
+    EXPECT_EQ(g1.Locked, 1);
+    EXPECT_EQ(g1.BaseFolder, "<SysDir>");
+    ASSERT_EQ(g1.Folders.size(), 2u);
+    EXPECT_EQ(g1.Folders[0].Text, "");
+    EXPECT_TRUE(g1.Folders[0].Files.empty());
+    EXPECT_EQ(g1.Folders[1].Text, "sistema\\");
+
+    // The installer image comes first, unchanged.
+    const auto installer = Bytes("OUT/Instalar.exe");
+    EXPECT_EQ(std::string(installer.begin(), installer.begin() + kImage.size()), kImage);
+    // Every file where the installer looks for it: its folder + folder text + name.
+    for (const auto& [disc, staged] : std::vector<std::pair<std::string, std::string>>{
+             {"A.exe", "app/A.exe"},
+             {"a\xC3\xA7\xC3\xA3o.txt", "app/a\xC3\xA7\xC3\xA3o.txt"},
+             {"Purgex.exe", "dist/Purgex.exe"},
+             {"dados/imagens/x.bmp", "app/dados/imagens/x.bmp"},
+             {"sistema/lib.dll", "sys/sistema/lib.dll"}})
+        EXPECT_EQ(Bytes("OUT/" + disc), Bytes(staged)) << disc;
+    EXPECT_TRUE(fs::is_directory(P("OUT/vazio")));
+    EXPECT_TRUE(fs::is_empty(P("OUT/vazio")));
+    EXPECT_EQ(fs::last_write_time(P("OUT/A.exe")), fs::last_write_time(P("app/A.exe")));
+    EXPECT_TRUE(Leftovers().empty());
+}
+
+TEST_F(EmpacotarTest, DefaultsAndADemonstration) {
+    Write("app/Leia-me.txt", "x");
+    ASSERT_EQ(Build("[package]\n"
+                    "displayname = Demo\n"
+                    "demo = YES\n"
+                    "programgroup = Marvolent\\Demo\n"
+                    "revision = 7\n"
+                    "# comments of both kinds\n"
+                    "[GROUP]\n"
+                    "basefolder = C:\\Demo\n"
+                    "source = app\n"
+                    "[shortcut]\n"
+                    "target = leia-me.txt\n"),
+              0)
+        << err_;
+    const zpkg::TDescription d = ReadDisc();
+    EXPECT_EQ(d.DemoMode, 1);
+    EXPECT_EQ(d.Revision, 7);
+    EXPECT_EQ(d.GroupName, "Marvolent\\Demo");
+    EXPECT_TRUE(d.RegKeys.empty());
+    EXPECT_EQ(d.StartFileRef, "");
+    EXPECT_EQ(d.PreRemovalRef, "");
+    EXPECT_EQ(d.UninstallerName, "");
+    EXPECT_EQ(d.OfferDesktopLink, 0);
+    EXPECT_EQ(d.DesktopLinkIndex, 0);
+    ASSERT_EQ(d.Links.size(), 1u);
+    EXPECT_EQ(d.Links[0].FileIndex, 0);
+    EXPECT_EQ(d.Links[0].SubFolder, "nono");
+    EXPECT_EQ(d.Links[0].LinkName, "nono");
+    EXPECT_EQ(d.RequiredBytes, 1);
+}
+
+// Five lines before [Group]'s Source (line 6 with no extra package lines):
+// the expected messages count on it.
+std::string SmallManifest(const std::string& packageLines, const std::string& rest) {
+    return "[Package]\nDisplayName=T\nInstaller=dist/Instalar.exe\n" + packageLines +
+           "[Group]\nBaseFolder=<Arquiv>+T\nSource=app\n" + rest;
+}
+
+struct TErrorCase {
+    const char* Title;
+    std::string PackageLines;
+    std::string Rest;
+    std::string Message;  // after "m.manifest:"
+    std::function<void(EmpacotarTest&)> Stage = nullptr;
+};
+
+TEST_F(EmpacotarTest, RefusesWithFileAndLineAndWritesNothing) {
+    std::string manyKeys = "[Registry]\n";
+    std::string manyValues = "[Registry]\nKey=HKCU\\K\n";
+    for (int i = 0; i < 256; ++i) {
+        manyKeys += "Key=HKCU\\K" + std::to_string(i) + "\n";
+        manyValues += "Value=V" + std::to_string(i) + "|x\n";
+    }
+    const std::vector<TErrorCase> cases = {
+        {"unknown key", "Foo=1\n", "", "4: unknown key \"Foo\" in [Package]"},
+        {"unknown section", "", "[Files]\n", "7: unknown section [Files]"},
+        {"key twice", "displayname=U\n", "", "4: \"displayname\" given twice in [Package] (first on line 2)"},
+        {"bad yes/no", "Demo=maybe\n", "", "4: Demo must be yes or no"},
+        {"group without source", "", "[Group]\nBaseFolder=<WinDir>\n", "7: [Group] needs Source"},
+        {"relative base folder", "", "[Group]\nBaseFolder=Marvolent\nSource=app\n", "8: BaseFolder \"Marvolent\""},
+        {"token inside the base folder", "", "[Group]\nBaseFolder=C:\\<WinDir>+x\nSource=app\n", "8: BaseFolder"},
+        {"missing staged folder", "", "[Group]\nBaseFolder=<WinDir>+x\nSource=nowhere\n", "9: staged folder"},
+        {"missing uninstaller", "Uninstaller=dist/Nada.exe\n", "", "4: file \""},
+        {"missing installer", "", "", "3: installer program", [](EmpacotarTest& t) {
+             fs::remove(t.P("dist/Instalar.exe"));
+         }},
+        {"text over 255 bytes", "ProgramGroup=" + std::string(254, 'x') + "\xC3\xA7\xC3\xA7\n", "",
+         "4: ProgramGroup: the text is 256 bytes long"},
+        {"text outside code page 1252", "ProgramGroup=\xE6\x97\xA5\n", "", "4: ProgramGroup: \""},
+        {"staged name outside code page 1252", "", "", "6: staged name \"", [](EmpacotarTest& t) {
+             t.Write("app/\xE6\x97\xA5.txt", "x");
+         }},
+        {"start file not in the package", "StartFile=dados\\nada.exe\n", "",
+         "4: StartFile \"dados\\nada.exe\" is not a file of the package"},
+        {"shortcut target not in the package", "", "[Shortcut]\nTarget=Nada.exe\n", "8: Target \"Nada.exe\""},
+        {"second group in the disc root", "", "[Group]\nBaseFolder=<WinDir>\nSource=sys\n",
+         "9: group 2 would share the disc root with group 1 (line 6)", [](EmpacotarTest& t) {
+             t.Write("sys/b.txt", "b");
+         }},
+        {"second group in the same subfolder", "", "[Group]\nBaseFolder=<WinDir>\nSource=sys\n",
+         "9: group 2 would share \"Dados\" with group 1 (line 6)", [](EmpacotarTest& t) {
+             t.Write("app/dados/a.txt", "a");
+             fs::create_directories(t.P("sys/Dados"));
+         }},
+        {"file and folder at one disc path", "", "[Group]\nBaseFolder=<WinDir>\nSource=sys\n",
+         "9: disc path \"dados\" is taken twice", [](EmpacotarTest& t) {
+             t.Write("app/dados", "a file");
+             fs::create_directories(t.P("sys/dados"));
+         }},
+        {"names differing in case", "", "", "6: disc path \"leia.txt\" is taken twice", [](EmpacotarTest& t) {
+             t.Write("app/LEIA.txt", "1");
+         }},
+        {"staged file named like the installer", "", "", "3: disc path \"instalar.EXE\" is taken twice",
+         [](EmpacotarTest& t) { t.Write("app/instalar.EXE", "1"); }},
+        {"uninstaller beside a staged namesake", "Uninstaller={dist}/Purgex.exe\n", "",
+         "4: the first group's staged folder holds \"purgex.exe\"", [](EmpacotarTest& t) {
+             t.Write("app/purgex.exe", "1");
+         }},
+        {"subfolder leaving the group", "", "[Shortcut]\nTarget=leia.txt\nSubFolder=..\\..\\x\n",
+         "9: SubFolder \"..\\..\\x\" would leave the program group"},
+        {"name with a colon", "", "[Shortcut]\nTarget=leia.txt\nName=C:x\n", "9: Name \"C:x\""},
+        {"name with a backslash", "", "[Shortcut]\nTarget=leia.txt\nName=a\\b\n", "9: Name \"a\\b\" must not hold"},
+        {"two desktop shortcuts", "",
+         "[Shortcut]\nTarget=leia.txt\nDesktop=yes\n[Shortcut]\nTarget=leia.txt\nDesktop=yes\n",
+         "10: a second desktop shortcut (the first is on line 7)"},
+        {"256 registry keys", "", manyKeys, "263: more than 255 registry keys"},
+        {"256 registry values", "", manyValues, "264: more than 255 registry values"},
+        {"bad registry root", "", "[Registry]\nKey=HKXX\\Software\n", "8: bad registry root \"HKXX\""},
+        {"value before any key", "", "[Registry]\nValue=a|b\n", "8: Value before any Key"},
+        {"value without a bar", "", "[Registry]\nKey=HKU\\x\nValue=ab\n", "9: Value must be written Name|Data"},
+        {"int data not an integer", "", "[Registry]\nKey=HKU\\x\nValue=a|<int>12z\n",
+         "9: <int> data \"12z\" is not an integer"},
+        {"file over 2 GB", "", "", "6: file \"", [](EmpacotarTest& t) {
+             std::ofstream(t.P("app/big.bin"));
+             fs::resize_file(t.P("app/big.bin"), 0x80000000ULL);  // sparse: no disk space taken
+         }},
+        {"package over 2 GB", "", "", "1: the package files add up to 2147483651 bytes", [](EmpacotarTest& t) {
+             std::ofstream(t.P("app/big1.bin"));
+             fs::resize_file(t.P("app/big1.bin"), 0x7FFFFFFFULL);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Title);
+        fs::remove_all(P("app"));
+        fs::remove_all(P("sys"));
+        Write("dist/Instalar.exe", kImage);
+        Write("app/leia.txt", "leia");
+        if (c.Stage) c.Stage(*this);
+        EXPECT_EQ(Build(SmallManifest(c.PackageLines, c.Rest)), 1);
+        EXPECT_THAT(err_, HasSubstr(P("m.manifest").string() + ":" + c.Message));
+        EXPECT_EQ(out_, "");
+        EXPECT_FALSE(fs::exists(P("OUT")));
+        EXPECT_TRUE(Leftovers().empty());
+    }
+}
+
+TEST_F(EmpacotarTest, ReplacesOnlyAnEmptyFolderOrAPreviousDisc) {
+    Write("app/leia.txt", "leia");
+    const std::string manifest = SmallManifest("", "");
+
+    // An empty folder is taken.
+    fs::create_directories(P("OUT"));
+    ASSERT_EQ(Build(manifest), 0) << err_;
+    // A previous disc is replaced whole: what only the old disc held goes.
+    Write("OUT/stale.txt", "old");
+    Write("app/novo.txt", "new");
+    ASSERT_EQ(Build(manifest), 0) << err_;
+    EXPECT_FALSE(fs::exists(P("OUT/stale.txt")));
+    EXPECT_TRUE(fs::exists(P("OUT/novo.txt")));
+    EXPECT_TRUE(Leftovers().empty());
+
+    // Anything else stays as it was.
+    struct {
+        const char* Title;
+        bool PreviousDisc;  // OUT holds a disc before Stage runs
+        std::function<void()> Stage;
+        std::string Manifest;
+        const char* OutDir;
+        std::string Message;
+    } const refusals[] = {
+        {"a folder of other files", false, [&] { Write("OUT/mine.txt", "keep"); }, manifest, "OUT",
+         "is neither empty nor a previous disc"},
+        {"a program without a description", false, [&] { Write("OUT/Instalar.exe", "MZ plain"); }, manifest, "OUT",
+         "is neither empty nor a previous disc"},
+        {"a file", false, [&] { Write("OUT", "keep"); }, manifest, "OUT", "exists and is not a folder"},
+        {"a previous disc the manifest reads from", true, [&] { Write("OUT/Purgex.exe", "old"); },
+         SmallManifest("Uninstaller=OUT/Purgex.exe\n", ""), "OUT",
+         "m.manifest:4: \"" + P("OUT/Purgex.exe").string() + "\" lies inside the output folder"},
+        {"a staged folder around it", false, [] {}, manifest, "app/OUT", "m.manifest:6: the output folder"},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.Title);
+        fs::remove_all(P("OUT"));
+        if (r.PreviousDisc) {
+            ASSERT_EQ(Build(manifest), 0) << err_;
+        }
+        r.Stage();
+        Write("m.manifest", r.Manifest);
+        const auto before = Snapshot();
+        EXPECT_EQ(Run({"build", P("m.manifest").string(), P(r.OutDir).string()}), 1);
+        EXPECT_THAT(err_, HasSubstr(r.Message));
+        EXPECT_EQ(Snapshot(), before);
+    }
+}
+
+TEST_F(EmpacotarTest, DumpsADiscAndALogAndRefusesDamage) {
+    Write("app/A\xC3\xA7\xC3\xA3o.txt", "\"q\"");
+    ASSERT_EQ(Build(SmallManifest("", "[Registry]\nKey=HKCU\\S\nValue=Tab|a\\\"b\n")), 0) << err_;
+    ASSERT_EQ(Run({"dump", P("OUT/Instalar.exe").string()}), 0) << err_;
+    EXPECT_THAT(out_, HasSubstr("\n  \"DisplayName\": \"T\",\n"));
+    EXPECT_THAT(out_, HasSubstr("\"GroupName\": \"nono\""));
+    EXPECT_THAT(out_, HasSubstr("\"Name\": \"A\xC3\xA7\xC3\xA3o.txt\""));
+    EXPECT_THAT(out_, HasSubstr("\"Data\": \"a\\\\\\\"b\""));
+    EXPECT_THAT(out_, HasSubstr("\"RegKeys\": [\n    \"/1 \\\\S\"\n  ],"));
+
+    zpkg::TZGrupo group;
+    group.BaseFolder = "C:\\A\xE7\xE3o\\";
+    group.AddFolder("", 1);
+    group.FileLists[0]->AddFile("x.txt", 3, 0x5A8C6000);
+    zpkg::TGroupList groups;
+    groups.push_back(std::make_unique<zpkg::TZGrupo>(std::move(group)));
+    zpkg::TLogSource source;
+    source.DisplayName = "A\xE7\xE3o";
+    source.RegKeys = {"/1 \\S"};
+    source.RegKeyLevels = {1};
+    source.Groups = &groups;
+    const auto log = zpkg::BuildUninstallLog(source);
+    ASSERT_TRUE(log);
+    std::ofstream(P("x.und"), std::ios::binary).write(reinterpret_cast<const char*>(log->data()),
+                                                      static_cast<std::streamsize>(log->size()));
+    ASSERT_EQ(Run({"dump-log", P("x.und").string()}), 0) << err_;
+    EXPECT_THAT(out_, HasSubstr("\"FantaName\": \"A\xC3\xA7\xC3\xA3o\""));
+    EXPECT_THAT(out_, HasSubstr("{\n      \"Levels\": 1,\n      \"Line\": \"/1 \\\\S\"\n    }"));
+    EXPECT_THAT(out_, HasSubstr("\"BaseFolder\": \"C:\\\\A\xC3\xA7\xC3\xA3o\\\\\""));
+    EXPECT_THAT(out_, HasSubstr("\"Created\": 1"));
+
+    // One byte short: the trailer no longer points at a description, the log ends inside a field.
+    for (const auto& [command, file] : std::vector<std::pair<std::string, std::string>>{
+             {"dump", "OUT/Instalar.exe"}, {"dump-log", "x.und"}}) {
+        SCOPED_TRACE(command);
+        fs::resize_file(P(file), fs::file_size(P(file)) - 1);
+        EXPECT_EQ(Run({command, P(file).string()}), 1);
+        EXPECT_EQ(out_, "");
+        EXPECT_THAT(err_, HasSubstr(P(file).string() + ": "));
+    }
+    EXPECT_EQ(Run({"dump", P("nothing.exe").string()}), 1);
+    EXPECT_THAT(err_, HasSubstr("cannot read"));
+}
+
+TEST_F(EmpacotarTest, WrongCommandLinePrintsUsage) {
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {}, {"build", "m.manifest"}, {"dump"}, {"pack", "a", "b"}, {"dump-log", "a", "b"}}) {
+        EXPECT_EQ(Run(args), 2);
+        EXPECT_THAT(err_, HasSubstr("usage: empacotar build MANIFEST OUTDIR"));
+    }
+}
+
+} // namespace
