@@ -172,7 +172,9 @@ TEST(ReadPackage, EveryTruncationAndEveryByteFlipIsHandled) {
             bad[at] ^= mask;
             TPackageRecord rec;
             TGroupList groups;
-            if (!ReadPackageData(bad, rec, groups, kQueries)) EXPECT_TRUE(groups.empty());
+            if (!ReadPackageData(bad, rec, groups, kQueries)) {
+                EXPECT_TRUE(groups.empty());
+            }
             TLinkList links;
             ReadLinkBlock(bad, rec, groups, links);
         }

@@ -154,16 +154,29 @@ TProcess::~TProcess() {
     if (process_) CloseHandle(process_);
 }
 
-bool TProcess::Start(const std::string& program, const std::string& arguments, const std::string& workingFolder) {
+bool TProcess::Start(const std::string& program, const std::string& arguments, const std::string& workingFolder,
+                     const std::string& outputFile) {
     std::wstring commandLine = L"\"" + Wide(program) + L"\"";
     if (!arguments.empty()) commandLine += L" " + Wide(arguments);
     STARTUPINFOW si{};
     si.cb = sizeof si;
+    HANDLE output = INVALID_HANDLE_VALUE;
+    if (!outputFile.empty()) {
+        SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+        output = CreateFileW(Wide(outputFile).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (output == INVALID_HANDLE_VALUE) return false;
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdOutput = output;
+        si.hStdError = output;
+        si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    }
     PROCESS_INFORMATION pi{};
     std::wstring folder = Wide(workingFolder);
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        folder.empty() ? nullptr : folder.c_str(), &si, &pi))
-        return false;
+    const BOOL ok = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, output != INVALID_HANDLE_VALUE, 0,
+                                   nullptr, folder.empty() ? nullptr : folder.c_str(), &si, &pi);
+    if (output != INVALID_HANDLE_VALUE) CloseHandle(output);
+    if (!ok) return false;
     CloseHandle(pi.hThread);
     process_ = pi.hProcess;
     pid_ = pi.dwProcessId;

@@ -60,8 +60,9 @@ public:
     ~TProcess();
     TProcess(const TProcess&) = delete;
     TProcess& operator=(const TProcess&) = delete;
+    // outputFile: where the program's standard output and error go (a console program).
     bool Start(const std::string& program, const std::string& arguments = "",
-               const std::string& workingFolder = "");
+               const std::string& workingFolder = "", const std::string& outputFile = "");
     DWORD Pid() const { return pid_; }
     // The exit code, or nullopt when the program is still running at the time-out.
     std::optional<DWORD> Wait(int timeoutMs = 15000);
