@@ -286,8 +286,12 @@ bool ReadRegistry(const TSection& s, TManifest& m, std::string& error) {
                                           "\" (use HKCR, HKCU, HKLM, HKU, HKCC or a full HKEY_ name)");
             if (slash == std::string::npos || slash + 1 == e.Value.size())
                 return r.Fail(e.Line, "registry key \"" + e.Value + "\" needs a path below its root");
+            std::string keyLine = "/";
+            keyLine += static_cast<char>('0' + index);
+            keyLine += ' ';
+            keyLine.append(e.Value, slash, std::string::npos);
             std::string line;
-            if (!r.Stored(e, "/" + std::to_string(index) + " " + e.Value.substr(slash), line)) return false;
+            if (!r.Stored(e, keyLine, line)) return false;
             m.RegKeys.push_back(std::move(line));
             m.RegKeyLines.push_back(e.Line);
             return true;

@@ -39,6 +39,8 @@
 #include <string>
 #include <vector>
 
+#include "Model.h"
+
 namespace zpkg {
 
 enum TRecordTag : std::uint8_t { kTagFile = 0, kTagFolder = 1, kTagGroup = 2 };
@@ -66,14 +68,8 @@ struct TRawGroup {
     std::string BaseFolder;
     std::vector<TRawFolder> Folders;
 };
-struct TRawLink {
-    std::int32_t GroupIndex = 0;
-    std::int32_t FolderIndex = 0;
-    std::int32_t FileIndex = 0;
-    std::string SubFolder;
-    std::string LinkName;
-    std::uint8_t StartInFolder = 0;
-};
+// A shortcut record as stored ("nono" kept), in the model's own shape.
+using TRawLink = TLinkData;
 struct TDescription {
     std::int32_t RecordsEnd = 0;
     std::uint8_t Revision = kDescriptionRevision;
