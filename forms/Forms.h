@@ -1,0 +1,274 @@
+#pragma once
+// Our small forms layer: an application object, forms with their controls,
+// modal showing, cursors and the form font. Message handling is one static
+// window procedure per form that forwards to a member switch; control
+// notifications are routed from the form to the control that sent them.
+// It knows nothing about installing.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zforms {
+
+enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2 };
+enum class TCursor { Default, AppStart, HourGlass };
+
+class TForm;
+
+// An owned GDI object, deleted once.
+template <typename H>
+class TGdiObject {
+public:
+    TGdiObject() = default;
+    explicit TGdiObject(H h) : h_(h) {}
+    ~TGdiObject() { Reset(); }
+    TGdiObject(const TGdiObject&) = delete;
+    TGdiObject& operator=(const TGdiObject&) = delete;
+    void Reset(H h = nullptr) {
+        if (h_) DeleteObject(h_);
+        h_ = h;
+    }
+    H Get() const { return h_; }
+
+private:
+    H h_ = nullptr;
+};
+
+class TApplication {
+public:
+    explicit TApplication(HINSTANCE instance);
+    HINSTANCE Instance() const { return instance_; }
+    void SetTitle(const std::string& title) { title_ = title; }
+    const std::string& Title() const { return title_; }
+    // Runs the message loop until Terminate.
+    void Run();
+    void Terminate();
+    bool Terminated() const { return terminated_; }
+    // Lets the pending messages run (the Cancel button of a long task acts here).
+    void ProcessMessages();
+    // The cursor shown over every window of the program.
+    void SetCursor(TCursor cursor);
+    TCursor Cursor() const { return cursor_; }
+    void SetMainForm(TForm* form) { mainForm_ = form; }
+    TForm* MainForm() const { return mainForm_; }
+
+private:
+    friend class TForm;
+    bool Dispatch(MSG& msg);
+    HINSTANCE instance_;
+    std::string title_;
+    bool terminated_ = false;
+    TCursor cursor_ = TCursor::Default;
+    TForm* mainForm_ = nullptr;
+};
+
+// A child control: a view of its window, which its form destroys.
+class TControl {
+public:
+    TControl(const TControl&) = delete;
+    TControl& operator=(const TControl&) = delete;
+    virtual ~TControl() = default;
+
+    HWND Handle() const { return hwnd_; }
+    int Id() const { return id_; }
+    void SetBounds(int left, int top, int width, int height);
+    int Left() const;
+    int Top() const;
+    int Width() const;
+    int Height() const;
+    void SetVisible(bool visible);
+    bool Visible() const;
+    void SetEnabled(bool enabled);
+    bool Enabled() const;
+    // Text in code page 1252.
+    void SetText(const std::string& text);
+    std::string Text() const;
+    void Destroy();
+
+    // A WM_COMMAND or WM_NOTIFY from this control, forwarded by its form.
+    virtual void OnCommand(WORD) {}
+    virtual bool OnNotify(NMHDR*, LRESULT&) { return false; }
+
+protected:
+    struct TCreateArgs {
+        const wchar_t* ClassName = L"STATIC";
+        std::string Text;
+        int Left = 0, Top = 0, Width = 0, Height = 0;
+        DWORD Style = 0;
+        DWORD ExStyle = 0;
+    };
+    TControl(TForm& parent, const TCreateArgs& args);
+    TForm& form_;
+    HWND hwnd_ = nullptr;
+    int id_ = 0;
+};
+
+class TLabel : public TControl {
+public:
+    // A label sizes itself to its text.
+    TLabel(TForm& parent, int left, int top, const std::string& text, DWORD extraStyle = 0);
+    void SetCaption(const std::string& text);
+    void AutoSize();
+};
+
+class TStaticText : public TControl {
+public:
+    // No auto-size and no accelerator characters.
+    TStaticText(TForm& parent, int left, int top, int width, int height, const std::string& text = "");
+};
+
+class TButton : public TControl {
+public:
+    struct TArgs {
+        std::string Caption;
+        int Left = 0, Top = 0, Width = 75, Height = 25;
+        bool Default = false;
+        bool Cancel = false;
+        int ModalResult = mrNone;
+    };
+    TButton(TForm& parent, const TArgs& args);
+    std::function<void()> OnClick;
+    void Click();
+    void OnCommand(WORD code) override;
+
+private:
+    int modalResult_;
+};
+
+class TEdit : public TControl {
+public:
+    TEdit(TForm& parent, int left, int top, int width, int height);
+    // The text as the user typed it, in UTF-16 (it may hold what code page 1252 cannot).
+    std::wstring WideText() const;
+};
+
+class TCheckBox : public TControl {
+public:
+    TCheckBox(TForm& parent, int left, int top, int width, int height, const std::string& caption);
+    bool Checked() const;
+    void SetChecked(bool checked);
+};
+
+class TBevel : public TControl {
+public:
+    // A raised line along its top edge.
+    TBevel(TForm& parent, int left, int top, int width, int height);
+};
+
+class TProgressBar : public TControl {
+public:
+    TProgressBar(TForm& parent, int left, int top, int width, int height);
+    void SetPosition(int position);
+    int Position() const;
+};
+
+class TComboBox : public TControl {
+public:
+    // A drop-down list.
+    TComboBox(TForm& parent, int left, int top, int width, int height);
+    void Add(const std::string& item);
+    int ItemIndex() const;
+    void SetItemIndex(int index);
+    std::function<void(WORD key)> OnKeyDown;
+
+private:
+    static LRESULT CALLBACK SubclassProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+};
+
+class TMemo : public TControl {
+public:
+    TMemo(TForm& parent, int left, int top, int width, int height, bool readOnly);
+    void SetLines(const std::vector<std::string>& lines);
+    std::vector<std::string> Lines() const;
+};
+
+class TImage : public TControl {
+public:
+    // Shows a system icon, transparent, sized to the picture.
+    TImage(TForm& parent, int left, int top, HICON icon);
+};
+
+struct TFormArgs {
+    std::string Caption;
+    int ClientWidth = 300;
+    int ClientHeight = 200;
+    DWORD Style = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+    DWORD ExStyle = 0;
+    int FontHeight = -11;  // "MS Sans Serif"
+    HWND Owner = nullptr;
+};
+
+class TForm {
+public:
+    TForm(TApplication& app, const TFormArgs& args);
+    virtual ~TForm();
+    TForm(const TForm&) = delete;
+    TForm& operator=(const TForm&) = delete;
+
+    HWND Handle() const { return hwnd_; }
+    TApplication& App() { return app_; }
+    void Show();
+    void Hide();
+    bool Visible() const;
+    // Shows the form modally (every other window of the program disabled)
+    // until a modal result is set; returns it.
+    int ShowModal();
+    void SetModalResult(int result) { modalResult_ = result; }
+    int ModalResult() const { return modalResult_; }
+    // Asks the form to close, as its system menu does.
+    void Close();
+    void Repaint();
+    void SetCaption(const std::string& caption);
+    std::string Caption() const;
+    int ClientWidth() const;
+    int ClientHeight() const;
+    void SetClientWidth(int width);
+    int Width() const;
+    HFONT Font() const { return font_.Get(); }
+    int FontHeight() const { return fontHeight_; }
+    void SetFontHeight(int height);
+    // Measures a text in the form's font.
+    int TextWidth(const std::string& text) const;
+
+    // Called once the window and its controls exist (like a create event).
+    std::function<void()> OnShow;
+    // May keep the window open by returning false.
+    std::function<bool()> OnCloseQuery;
+    std::function<void()> OnClose;
+
+    void Register(TControl* control) { controls_[control->Handle()] = control; }
+    int NextControlId() { return nextId_++; }
+    void SetDefaultButton(TButton* b) { defaultButton_ = b; }
+    void SetCancelButton(TButton* b) { cancelButton_ = b; }
+
+protected:
+    virtual LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
+    LRESULT Default(UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcW(hwnd_, msg, wp, lp); }
+
+private:
+    static LRESULT CALLBACK WndProc(HWND, UINT, WPARAM, LPARAM);
+    TApplication& app_;
+    HWND hwnd_ = nullptr;
+    TGdiObject<HFONT> font_;
+    int fontHeight_ = -11;
+    int modalResult_ = mrNone;
+    bool modal_ = false;
+    int nextId_ = 100;
+    std::map<HWND, TControl*> controls_;
+    TButton* defaultButton_ = nullptr;
+    TButton* cancelButton_ = nullptr;
+};
+
+// Text conversions at the edge.
+std::wstring Wide(const std::string& cp1252);
+std::string Narrow(const std::wstring& text);
+
+// "%.Nn": N decimals, the user's thousands and decimal separators, groups of three.
+std::string FormatN(double value, int decimals);
+
+} // namespace zforms
