@@ -1,0 +1,311 @@
+#include "CopyEngine.h"
+
+#include <algorithm>
+
+#include "Catalogue.h"
+#include "Cp1252.h"
+#include "PathTokens.h"
+
+namespace zpkg {
+
+const char* const kFailFilesHeader = "Arquivos que n\xE3o puderam ser apagados:";
+const char* const kFailFoldersHeader = "Pastas que n\xE3o puderam apagadas:";
+
+namespace {
+
+constexpr int kBlock = 4096;
+
+// The drive part of a path with its backslash: "C:\" or "\\server\share\".
+std::string DrivePart(const std::string& path) {
+    const std::string drive = ExtractFileDrive(path);
+    if (drive.empty()) return std::string();
+    return path.size() > drive.size() && path[drive.size()] == '\\' ? drive + "\\" : drive;
+}
+
+std::string ParentFolder(const std::string& path) {
+    const std::size_t cut = path.find_last_of('\\');
+    return cut == std::string::npos ? std::string() : path.substr(0, cut);
+}
+
+} // namespace
+
+void TFailList::Header(const std::string& text) {
+    Close();
+    lines_.push_back(text);
+    lastIsHeader_ = true;
+}
+
+void TFailList::Close() {
+    if (lastIsHeader_ && !lines_.empty()) lines_.pop_back();
+    lastIsHeader_ = false;
+}
+
+TCopyRun::TCopyRun(TPackageRecord& rec, TGroupList& groups, IInstallFiles& files, ICopyUi& ui, std::string sourceRoot)
+    : rec_(rec), groups_(groups), files_(files), ui_(ui), sourceRoot_(std::move(sourceRoot)), buffer_(kBlock) {}
+
+std::string TCopyRun::CreateLevels(const std::string& path, std::uint8_t& created) {
+    const std::string root = DrivePart(path);
+    std::string built = root;
+    std::string rest = path.substr(root.size());
+    std::size_t start = 0;
+    while (start < rest.size()) {
+        std::size_t end = rest.find('\\', start);
+        if (end == std::string::npos) end = rest.size();
+        const std::string component = rest.substr(start, end - start);
+        start = end + 1;
+        // Two backslashes in a row make no level of their own.
+        if (component.empty()) continue;
+        built += component;
+        const std::string folder = RemoveBackslash(built);
+        auto entry = files_.Lookup(folder);
+        if (!entry) {
+            if (!files_.CreateFolder(folder)) return folder;
+            ++created;
+        } else if (!entry->IsFolder) {
+            // A file of that name is in the way: the creation fails, as it must.
+            if (!files_.CreateFolder(folder)) return folder;
+        }
+        built += "\\";
+    }
+    return std::string();
+}
+
+TRunOutcome TCopyRun::Cancelled() {
+    ui_.SetBusy(false);
+    DeleteUnpacked();
+    return TRunOutcome::Cancelled;
+}
+
+TRunOutcome TCopyRun::Run(const std::string& text) {
+    ui_.SetBusy(true);
+    CancelFlag = 0;
+    std::string destination = RemoveBackslash(text);
+
+    // A. The destination questions.
+    if (destination.find(':') == std::string::npos) {
+        const std::string drive = ExtractFileDrive(ui_.SelectedDrive());
+        destination = (!destination.empty() && destination[0] == '\\') ? drive + destination
+                                                                          : drive + "\\" + destination;
+        if (destination.size() < 2 || destination[1] != ':') destination = files_.FullPath(destination);
+        destination = RemoveBackslash(destination);
+        ui_.ShowDestination(destination);
+        if (ui_.Ask(1, "") != kAnswerYes) {
+            ui_.SetBusy(false);
+            return TRunOutcome::Declined;
+        }
+    }
+    // The uninstall log keeps the destination in a 255-byte string.
+    if (AddBackslash(destination, "").size() > 255) {
+        ui_.Ask(17, "");
+        ui_.SetBusy(false);
+        return TRunOutcome::Declined;
+    }
+    if (!HasRoomFor(files_.FreeBytes(DriveNumberOf(destination)), rec_.RequiredBytes)) {
+        if (ui_.Ask(2, ui_.FormatKilobytes(rec_.RequiredBytes / 1024.0)) != kAnswerYes) {
+            ui_.SetBusy(false);
+            return TRunOutcome::Declined;
+        }
+    }
+    if (!groups_.empty()) groups_[0]->CreatedLevels = 0;
+    DestRoot = destination;
+
+    auto entry = files_.Lookup(destination);
+    if (!entry) {
+        if (ui_.Ask(12, destination) != kAnswerYes) {
+            ui_.SetBusy(false);
+            return TRunOutcome::Declined;
+        }
+        std::uint8_t levels = 0;
+        const std::string failed = CreateLevels(destination, levels);
+        if (!groups_.empty()) groups_[0]->CreatedLevels = levels;
+        if (!failed.empty()) {
+            ui_.Ask(13, failed);
+            CancelFlag = 1;
+            return Cancelled();
+        }
+    } else if (entry->IsFolder && entry->FoundName != "." && entry->FoundName != "..") {
+        if (ui_.Ask(5, destination) != kAnswerYes) {
+            ui_.SetBusy(false);
+            return TRunOutcome::Declined;
+        }
+    }
+    if (!groups_.empty()) groups_[0]->BaseFolder = AddBackslash(DestRoot, "");
+    for (std::size_t g = 1; g < groups_.size(); ++g) {
+        TZGrupo& group = *groups_[g];
+        group.CreatedLevels = 0;
+        if (group.BaseFolder.empty()) {
+            if (group.Folders.empty()) continue;
+            ui_.Ask(44, std::to_string(g));
+            CancelFlag = 1;
+            return Cancelled();
+        }
+        const std::string failed = CreateLevels(group.BaseFolder, group.CreatedLevels);
+        if (!failed.empty()) {
+            ui_.Ask(13, failed);
+            CancelFlag = 1;
+            return Cancelled();
+        }
+    }
+
+    // C. The package folders.
+    if (!PrepareFolders()) {
+        CancelFlag = 1;
+        return Cancelled();
+    }
+
+    // D, E. Progress and the copy loop.
+    ui_.OpenProgress(rec_.RequiredBytes);
+    if (!CopyFiles()) {
+        ui_.CloseProgress(false);
+        return Cancelled();
+    }
+    ui_.CloseProgress(CancelFlag == 0);
+    if (CancelFlag) return Cancelled();
+    ui_.SetBusy(false);
+    ui_.Ask(33, rec_.DisplayName);
+    return TRunOutcome::Completed;
+}
+
+bool TCopyRun::PrepareFolders() {
+    for (auto& group : groups_) {
+        if (group->Folders.empty()) continue;
+        group->Folders[0].Text.clear();
+        for (std::size_t f = 1; f < group->Folders.size(); ++f) {
+            const std::string path = RemoveBackslash(group->BaseFolder + group->Folders[f].Text);
+            if (path.empty() || files_.Lookup(path)) continue;
+            if (!files_.CreateFolder(path)) {
+                ui_.Ask(13, path);
+                return false;
+            }
+            if (group->Folders[f].Data) group->Folders[f].Data->Created = 1;
+        }
+    }
+    return true;
+}
+
+bool TCopyRun::CopyFiles() {
+    bool yesInFolder = false, yesToEnd = false, noInFolder = false, noToEnd = false;
+    double done = 0;
+    for (auto& group : groups_) {
+        for (std::size_t f = 0; f < group->Folders.size() && f < group->FileLists.size(); ++f) {
+            if (!yesToEnd) yesInFolder = false;
+            if (!noToEnd) noInFolder = false;
+            TZDataList& list = *group->FileLists[f];
+            for (auto& item : list.Items) {
+                if (!item) continue;
+                TZData& entry = *item;
+                const std::string& folderText = group->Folders[f].Text;
+                const std::string destination = group->BaseFolder + folderText + entry.Name;
+                const std::string source = sourceRoot_ + folderText + entry.Name;
+                if (auto stamp = files_.Stamp(source)) {
+                    entry.Size = static_cast<std::int32_t>(stamp->Size);
+                    entry.FileDate = stamp->DosDate;
+                }
+                ui_.LetMessagesRun();
+                if (CancelFlag) return false;
+                ui_.Progress(entry.Name, AddBackslash(DestRoot, "") + folderText, done);
+
+                bool copy = false;
+                if (yesInFolder) {
+                    copy = true;
+                } else if (noInFolder) {
+                    copy = !files_.Lookup(destination).has_value();
+                } else if (files_.Lookup(destination)) {
+                    switch (ui_.AskOverwrite(destination, entry.Name, entry.FileDate)) {
+                    case 0: copy = true; break;
+                    case 1: break;
+                    case 2: copy = yesInFolder = true; break;
+                    case 3: noInFolder = true; break;
+                    case 4: copy = yesInFolder = yesToEnd = true; break;
+                    case 5: noInFolder = noToEnd = true; break;
+                    case 6: CancelFlag = 1; break;
+                    default: break;
+                    }
+                } else {
+                    copy = true;
+                }
+                if (copy) {
+                    if (!CopyOne(entry, destination, source)) CancelFlag = 1;
+                } else {
+                    entry.Copied = 0;
+                }
+                done += entry.Size;
+                ui_.Progress(entry.Name, AddBackslash(DestRoot, "") + folderText, done);
+            }
+        }
+    }
+    return true;
+}
+
+bool TCopyRun::CopyOne(TZData& entry, const std::string& destination, const std::string& source) {
+    bool failed = false;
+    if (files_.Lookup(destination) && !files_.ClearReadOnly(destination)) {
+        failed = true;
+    } else {
+        auto out = files_.Create(destination);
+        if (!out) {
+            failed = true;
+        } else {
+            auto in = files_.OpenRead(source);
+            if (!in) failed = true;
+            std::int64_t remaining = entry.Size;
+            while (!failed && remaining > 0 && !CancelFlag) {
+                const int want = static_cast<int>(std::min<std::int64_t>(remaining, kBlock));
+                const int got = in->Read(buffer_.data(), want);
+                // A source shorter than its recorded size is damaged.
+                if (got <= 0 || !out->Write(buffer_.data(), got)) {
+                    failed = true;
+                    break;
+                }
+                remaining -= got;
+            }
+            if (!failed && !CancelFlag) out->SetDate(entry.FileDate);
+            in.reset();
+            out.reset();
+            if (CancelFlag) {
+                files_.DeleteFile(destination);
+                entry.Copied = 0;
+            } else {
+                entry.Copied = 1;
+            }
+        }
+    }
+    if (failed) return ui_.Ask(15, destination) != kAnswerNo;
+    return true;
+}
+
+void TCopyRun::DeleteUnpacked() {
+    ui_.SetBusy(true);
+    TFailList fails;
+    fails.Header(kFailFilesHeader);
+    for (auto& group : groups_) {
+        for (std::size_t f = 0; f < group->Folders.size() && f < group->FileLists.size(); ++f) {
+            for (auto& item : group->FileLists[f]->Items) {
+                if (!item || item->Copied != 1) continue;
+                const std::string path = group->BaseFolder + group->Folders[f].Text + item->Name;
+                auto stamp = files_.Stamp(path);
+                if (!stamp) continue;
+                // A file changed since this run wrote it is someone else's now.
+                if (stamp->DosDate != item->FileDate || !files_.ClearReadOnly(path) || !files_.DeleteFile(path))
+                    fails.Item(path);
+            }
+        }
+    }
+    fails.Header(kFailFoldersHeader);
+    for (auto& group : groups_) {
+        for (std::size_t f = group->Folders.size(); f-- > 1;) {
+            const std::string path = RemoveBackslash(group->BaseFolder + group->Folders[f].Text);
+            if (files_.Lookup(path) && !files_.RemoveFolder(path)) fails.Item(path);
+        }
+        std::string level = RemoveBackslash(group->BaseFolder);
+        for (int i = 0; i < group->CreatedLevels && !level.empty(); ++i) {
+            if (!files_.RemoveFolder(level)) fails.Item(level);
+            level = ParentFolder(level);
+        }
+    }
+    fails.Close();
+    ui_.SetBusy(false);
+    if (!fails.Lines().empty()) ui_.ShowFailures(fails.Lines());
+}
+
+} // namespace zpkg

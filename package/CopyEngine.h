@@ -1,0 +1,98 @@
+#pragma once
+// The installation run: the destination questions, the missing levels of the
+// base folders, the package folders, and the copy of every file with the
+// overwrite questions, progress and cancel; on cancel or failure what the run
+// made is removed again. The run records in the model what it created.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "InstallFiles.h"
+#include "Model.h"
+
+namespace zpkg {
+
+// What the run asks of the person in front of it; the shell answers with
+// the real windows, a test with a table.
+class ICopyUi {
+public:
+    virtual ~ICopyUi() = default;
+    // A catalogue message; returns the button pressed (kAnswerYes, ...).
+    virtual int Ask(unsigned number, const std::string& arg) = 0;
+    // The overwrite prompt: 0..6 as its choices, anything else when closed otherwise.
+    virtual int AskOverwrite(const std::string& existingPath, const std::string& newName, std::uint32_t newDate) = 0;
+    // The drive of the folder selected in the tree ("c:"), for a destination typed without one.
+    virtual std::string SelectedDrive() = 0;
+    // Writes a completed destination back where the user typed it.
+    virtual void ShowDestination(const std::string& destination) = 0;
+    // "%.0n" in the user's locale.
+    virtual std::string FormatKilobytes(double kilobytes) = 0;
+    virtual void SetBusy(bool busy) = 0;
+    virtual void OpenProgress(std::int32_t bytesToDo) = 0;
+    virtual void Progress(const std::string& file, const std::string& folder, double bytesDone) = 0;
+    // Closes the progress window; `success` when every file was handled.
+    virtual void CloseProgress(bool success) = 0;
+    // Lets pending messages run: the Cancel button acts here.
+    virtual void LetMessagesRun() = 0;
+    // The summary of what could not be removed.
+    virtual void ShowFailures(const std::vector<std::string>& lines) = 0;
+};
+
+enum class TRunOutcome {
+    Declined,   // a destination question was answered No: nothing made
+    Cancelled,  // cancelled or failed: what was made has been removed
+    Completed,  // every file handled
+};
+
+// Headers of the failure list.
+extern const char* const kFailFilesHeader;
+extern const char* const kFailFoldersHeader;
+
+class TCopyRun {
+public:
+    TCopyRun(TPackageRecord& rec, TGroupList& groups, IInstallFiles& files, ICopyUi& ui, std::string sourceRoot);
+
+    // The whole run from the edit box's text.
+    TRunOutcome Run(const std::string& destinationText);
+
+    // Set by the progress window's Cancel button (and by the run itself).
+    std::uint8_t CancelFlag = 0;
+    std::string DestRoot;
+
+    // Creates the missing levels of a folder path; counts them in `created`.
+    // Returns the folder that could not be created, or "" on success.
+    std::string CreateLevels(const std::string& path, std::uint8_t& created);
+
+    // Deletes what this run made and shows what stayed.
+    void DeleteUnpacked();
+
+private:
+    bool PrepareFolders();
+    bool CopyFiles();
+    bool CopyOne(TZData& entry, const std::string& destination, const std::string& source);
+    TRunOutcome Cancelled();
+
+    TPackageRecord& rec_;
+    TGroupList& groups_;
+    IInstallFiles& files_;
+    ICopyUi& ui_;
+    std::string sourceRoot_;
+    std::vector<std::uint8_t> buffer_;
+};
+
+// The failure list: headers, then lines of four blanks and a path; a header
+// with nothing under it is dropped when the next one comes.
+class TFailList {
+public:
+    void Header(const std::string& text);
+    void Item(const std::string& path) { lines_.push_back("    " + path); }
+    // Drops a trailing header with nothing under it.
+    void Close();
+    const std::vector<std::string>& Lines() const { return lines_; }
+
+private:
+    std::vector<std::string> lines_;
+    bool lastIsHeader_ = false;
+};
+
+} // namespace zpkg
