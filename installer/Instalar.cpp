@@ -3,20 +3,21 @@
 
 #include <exception>
 
-#include "Model.h"
-#include "WinEnviro.h"
+#include "Forms.h"
 #include "uEnviro.h"
+#include "uZSelf.h"
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     try {
-        zwin::TEnvironment env = zwin::InitEnvironment(zwin::ScreenPixelsPerInch());
-        zpkg::TPackageRecord rec;
-        zpkg::TGroupList groups;
-        rec.ExeFileName = zwin::ModuleFileName();
+        zforms::TApplication app(instance);
+        app.SetTitle("Instalador - Marvolent");
+        zinst::TfmSelf main(app);
         // Without a sound description there is nothing to install: the
         // program ends after message 6 and never works from a partial model.
-        if (!zinst::ReadPackage(rec, groups)) return 1;
-        (void)env;
+        if (!main.PackageRead()) return 1;
+        app.SetMainForm(&main);
+        main.Show();
+        app.Run();
         return 0;
     } catch (const std::exception&) {
         zinst::ShowMessageNo(14, "");

@@ -263,7 +263,7 @@ bool TCopyRun::CopyOne(TZData& entry, const std::string& destination, const std:
             in.reset();
             out.reset();
             if (CancelFlag) {
-                files_.DeleteFile(destination);
+                files_.RemoveFile(destination);
                 entry.Copied = 0;
             } else {
                 entry.Copied = 1;
@@ -286,7 +286,7 @@ void TCopyRun::DeleteUnpacked() {
                 auto stamp = files_.Stamp(path);
                 if (!stamp) continue;
                 // A file changed since this run wrote it is someone else's now.
-                if (stamp->DosDate != item->FileDate || !files_.ClearReadOnly(path) || !files_.DeleteFile(path))
+                if (stamp->DosDate != item->FileDate || !files_.ClearReadOnly(path) || !files_.RemoveFile(path))
                     fails.Item(path);
             }
         }

@@ -85,7 +85,10 @@ private:
 class TFailList {
 public:
     void Header(const std::string& text);
-    void Item(const std::string& path) { lines_.push_back("    " + path); }
+    void Item(const std::string& path) {
+        lines_.push_back("    " + path);
+        lastIsHeader_ = false;
+    }
     // Drops a trailing header with nothing under it.
     void Close();
     const std::vector<std::string>& Lines() const { return lines_; }

@@ -49,7 +49,7 @@ public:
     virtual std::unique_ptr<IWriteStream> Create(const std::string& path) = 0;
     // Opens a file for reading, denying writers.
     virtual std::unique_ptr<IReadStream> OpenRead(const std::string& path) = 0;
-    virtual bool DeleteFile(const std::string& path) = 0;
+    virtual bool RemoveFile(const std::string& path) = 0;
 };
 
 } // namespace zpkg

@@ -12,7 +12,7 @@ void TZDataList::AddFile(std::string name, std::int32_t size, std::uint32_t date
     Items.push_back(std::move(item));
 }
 
-void TZDataList::DeleteFile(int index) {
+void TZDataList::DeleteEntry(int index) {
     if (index < 0 || index >= Count()) return;
     Items.erase(Items.begin() + index);
 }

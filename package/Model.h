@@ -29,7 +29,7 @@ public:
     int Count() const { return static_cast<int>(Items.size()); }
 
     void AddFile(std::string name, std::int32_t size, std::uint32_t date);
-    void DeleteFile(int index);
+    void DeleteEntry(int index);
     // selector 0: Size, 1: FileDate; anything else does nothing.
     void SetValue(int index, int selector, std::int64_t value);
     // Size or FileDate widened; -1 for a missing entry or an unknown selector.

@@ -2,6 +2,7 @@
 
 #include "Cp1252.h"
 #include "DosTime.h"
+#include "Formats.h"
 #include "PathTokens.h"
 
 using namespace zpkg;
@@ -128,4 +129,19 @@ TEST(Text, DosDateTimes) {
     EXPECT_EQ(UnpackDosDateTime(PackDosDateTime({2026, 12, 16, 9, 47, 31})), (TCalendarTime{2026, 12, 16, 9, 47, 30}));
     EXPECT_EQ(PackDosDateTime({1975, 5, 5, 1, 1, 1}), PackDosDateTime({1980, 1, 1, 0, 0, 0}));
     EXPECT_EQ(UnpackDosDateTime(PackDosDateTime({2200, 1, 1, 0, 0, 0})), (TCalendarTime{2107, 12, 31, 23, 59, 58}));
+}
+
+TEST(Text, NumberAndDateFormats) {
+    struct Case {
+        double value;
+        int decimals;
+        const char* text;
+    } cases[] = {
+        {0, 1, "0.0"},          {1234567.25, 1, "1,234,567.3"}, {999.95, 1, "1,000.0"},
+        {1023.5, 0, "1,024"},   {15.0 / 1024, 0, "0"},          {123456789, 0, "123,456,789"},
+        {0.05, 1, "0.1"},       {100, 0, "100"},                {-1500.5, 0, "-1,501"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FormatNumber(c.value, c.decimals, ",", "."), c.text) << c.value;
+    EXPECT_EQ(FormatNumber(1234567.25, 1, ".", ","), "1.234.567,3");
+    EXPECT_EQ(FormatDateTime({2026, 3, 7, 9, 5, 4}), "07/03/26 - 09:05:04");
 }

@@ -36,9 +36,9 @@ TEST(Model, FileEntryOperationsIgnoreIndicesOutsideTheList) {
     list.SetCopied(2, 1);
     list.SetValue(2, 0, 1);
 
-    list.DeleteFile(7);
+    list.DeleteEntry(7);
     EXPECT_EQ(list.Count(), 3);
-    list.DeleteFile(0);
+    list.DeleteEntry(0);
     EXPECT_EQ(list.Count(), 2);
     EXPECT_EQ(list.GetName(0), "b.txt");
 }

@@ -1,0 +1,30 @@
+#pragma once
+// The installer's file system on Win32. File times are converted to and from
+// local time with the time-zone rules in force at that date, so a date written
+// at installation still compares equal after a daylight-saving change.
+#include <windows.h>
+
+#include <optional>
+
+#include "InstallFiles.h"
+
+namespace zwin {
+
+std::optional<std::uint32_t> DosDateFromFileTime(const FILETIME& utc);
+std::optional<FILETIME> FileTimeFromDosDate(std::uint32_t dosDate);
+
+class TWinInstallFiles : public zpkg::IInstallFiles {
+public:
+    std::optional<zpkg::TEntryInfo> Lookup(const std::string& path) override;
+    std::optional<zpkg::TFileStamp> Stamp(const std::string& path) override;
+    bool CreateFolder(const std::string& path) override;
+    bool RemoveFolder(const std::string& path) override;
+    std::string FullPath(const std::string& path) override;
+    std::int64_t FreeBytes(int driveNumber) override;
+    bool ClearReadOnly(const std::string& path) override;
+    std::unique_ptr<zpkg::IWriteStream> Create(const std::string& path) override;
+    std::unique_ptr<zpkg::IReadStream> OpenRead(const std::string& path) override;
+    bool RemoveFile(const std::string& path) override;
+};
+
+} // namespace zwin

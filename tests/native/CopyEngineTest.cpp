@@ -1,0 +1,420 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <deque>
+#include <map>
+
+#include "Catalogue.h"
+#include "CopyEngine.h"
+
+using namespace zpkg;
+
+namespace {
+
+// Paths compare without regard to case, as on Windows.
+struct NoCase {
+    bool operator()(const std::string& a, const std::string& b) const {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+            return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
+        });
+    }
+};
+
+// A file system in memory: drives C: and D:, folders and files by full path.
+class FakeFiles : public IInstallFiles {
+public:
+    struct Entry {
+        bool folder = false;
+        std::string content;
+        std::uint32_t date = 0;
+        bool readOnly = false;
+    };
+    std::map<std::string, Entry, NoCase> entries;
+    std::int64_t freeBytes = 1LL << 40;
+    std::vector<std::string> failCreate;  // paths whose creation fails
+
+    FakeFiles() {
+        entries["C:"] = {true};
+        entries["D:"] = {true};
+    }
+    void Folder(const std::string& p) { entries[p] = {true}; }
+    void File(const std::string& p, const std::string& content, std::uint32_t date = 0x5A8C6000) {
+        entries[p] = {false, content, date};
+    }
+    bool Has(const std::string& p) const { return entries.count(p) > 0; }
+    static std::string Parent(const std::string& p) { return p.substr(0, p.find_last_of('\\')); }
+
+    std::optional<TEntryInfo> Lookup(const std::string& path) override {
+        auto it = entries.find(path);
+        if (it == entries.end()) return std::nullopt;
+        return TEntryInfo{it->second.folder, path.substr(path.find_last_of('\\') + 1)};
+    }
+    std::optional<TFileStamp> Stamp(const std::string& path) override {
+        auto it = entries.find(path);
+        if (it == entries.end() || it->second.folder) return std::nullopt;
+        return TFileStamp{static_cast<std::int64_t>(it->second.content.size()), it->second.date};
+    }
+    bool CreateFolder(const std::string& path) override {
+        if (Has(path) || !Has(Parent(path))) return false;
+        for (auto& f : failCreate)
+            if (f == path) return false;
+        entries[path] = {true};
+        return true;
+    }
+    bool RemoveFolder(const std::string& path) override {
+        auto it = entries.find(path);
+        if (it == entries.end() || !it->second.folder) return false;
+        for (auto& [p, e] : entries)
+            if (p.size() > path.size() && p.compare(0, path.size() + 1, path + "\\") == 0) return false;
+        entries.erase(it);
+        return true;
+    }
+    std::string FullPath(const std::string& path) override { return "C:\\Atual\\" + path; }
+    std::int64_t FreeBytes(int) override { return freeBytes; }
+    bool ClearReadOnly(const std::string& path) override {
+        entries[path].readOnly = false;
+        return true;
+    }
+    struct Writer : IWriteStream {
+        FakeFiles& fs;
+        std::string path;
+        Writer(FakeFiles& f, std::string p) : fs(f), path(std::move(p)) {}
+        bool Write(const std::uint8_t* data, int count) override {
+            fs.entries[path].content.append(reinterpret_cast<const char*>(data), static_cast<std::size_t>(count));
+            return true;
+        }
+        bool SetDate(std::uint32_t d) override {
+            fs.entries[path].date = d;
+            return true;
+        }
+    };
+    struct Reader : IReadStream {
+        std::string data;
+        std::size_t at = 0;
+        int Read(std::uint8_t* buffer, int count) override {
+            const int n = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(count), data.size() - at));
+            std::copy_n(data.data() + at, n, buffer);
+            at += static_cast<std::size_t>(n);
+            return n;
+        }
+    };
+    std::unique_ptr<IWriteStream> Create(const std::string& path) override {
+        if (!Has(Parent(path)) || (Has(path) && (entries[path].folder || entries[path].readOnly))) return nullptr;
+        entries[path] = {false, "", 0};
+        return std::make_unique<Writer>(*this, path);
+    }
+    std::unique_ptr<IReadStream> OpenRead(const std::string& path) override {
+        auto it = entries.find(path);
+        if (it == entries.end() || it->second.folder) return nullptr;
+        auto r = std::make_unique<Reader>();
+        r->data = it->second.content;
+        return r;
+    }
+    bool RemoveFile(const std::string& path) override { return entries.erase(path) > 0; }
+};
+
+// Answers from a table, and a record of every question.
+class ScriptedUi : public ICopyUi {
+public:
+    std::map<unsigned, std::deque<int>> answers;  // per message number; Yes when none is left
+    std::deque<int> overwrite;                    // overwrite answers; 0 when none is left
+    std::vector<std::pair<unsigned, std::string>> asked;
+    std::vector<std::string> overwriteAsked;
+    std::vector<std::string> failures;
+    std::string drive = "d:\\";
+    int cancelAtFile = -1;  // the Cancel button, pressed while file n is handled
+    int filesSeen = 0;
+    std::uint8_t* cancelFlag = nullptr;
+    bool progressOpen = false;
+
+    int Ask(unsigned n, const std::string& arg) override {
+        asked.push_back({n, arg});
+        auto& q = answers[n];
+        if (q.empty()) return kAnswerYes;
+        int a = q.front();
+        q.pop_front();
+        return a;
+    }
+    int AskOverwrite(const std::string& existing, const std::string&, std::uint32_t) override {
+        overwriteAsked.push_back(existing);
+        if (overwrite.empty()) return 0;
+        int a = overwrite.front();
+        overwrite.pop_front();
+        return a;
+    }
+    std::string SelectedDrive() override { return drive; }
+    void ShowDestination(const std::string&) override {}
+    std::string FormatKilobytes(double kb) override { return std::to_string(static_cast<long long>(kb + 0.5)); }
+    void SetBusy(bool) override {}
+    void OpenProgress(std::int32_t) override { progressOpen = true; }
+    void Progress(const std::string&, const std::string&, double) override {}
+    void CloseProgress(bool) override { progressOpen = false; }
+    void LetMessagesRun() override {
+        if (filesSeen++ == cancelAtFile && cancelFlag) *cancelFlag = 1;
+    }
+    void ShowFailures(const std::vector<std::string>& lines) override { failures = lines; }
+    std::vector<unsigned> Numbers() const {
+        std::vector<unsigned> n;
+        for (auto& a : asked) n.push_back(a.first);
+        return n;
+    }
+};
+
+// A package of one group: root files a.txt and b.txt, folder "dados\" with c.dat and d.dat.
+struct Fixture {
+    TPackageRecord rec;
+    TGroupList groups;
+    FakeFiles fs;
+    ScriptedUi ui;
+
+    Fixture() {
+        rec.DisplayName = "Exemplo";
+        auto g = std::make_unique<TZGrupo>();
+        g->BaseFolder = "C:\\Program Files\\Exemplo\\";
+        g->AddFolder("E:\\autor\\");
+        g->AddFolder("dados\\");
+        g->FileLists[0]->AddFile("a.txt", 99, 1);  // recorded figures are replaced by the source's
+        g->FileLists[0]->AddFile("b.txt", 2, 1);
+        g->FileLists[1]->AddFile("c.dat", 0, 1);
+        g->FileLists[1]->AddFile("d.dat", 5000, 1);
+        groups.push_back(std::move(g));
+        fs.Folder("D:\\disco");
+        fs.Folder("D:\\disco\\dados");
+        fs.File("D:\\disco\\a.txt", "aaa", 0x5A8C6001);
+        fs.File("D:\\disco\\b.txt", "bb", 0x5A8C6002);
+        fs.File("D:\\disco\\dados\\c.dat", "", 0x5A8C6003);
+        fs.File("D:\\disco\\dados\\d.dat", std::string(5000, 'd'), 0x5A8C6004);
+        rec.RequiredBytes = 5005;
+    }
+    TRunOutcome Run(const std::string& destination) {
+        TCopyRun run(rec, groups, fs, ui, "D:\\disco\\");
+        ui.cancelFlag = &run.CancelFlag;
+        return run.Run(destination);
+    }
+    std::uint8_t Copied(int folder, int file) const { return groups[0]->FileLists[folder]->GetCopied(file); }
+};
+
+} // namespace
+
+TEST(CopyEngine, CopiesIntoANewDestinationAndRecordsWhatItMade) {
+    Fixture f;
+    f.fs.Folder("C:\\Jogos");
+    ASSERT_EQ(f.Run("C:\\Jogos\\Novo\\Exemplo\\"), TRunOutcome::Completed);
+    EXPECT_EQ(f.ui.asked, (std::vector<std::pair<unsigned, std::string>>{{12, "C:\\Jogos\\Novo\\Exemplo"},
+                                                                           {33, "Exemplo"}}));
+    const TZGrupo& g = *f.groups[0];
+    EXPECT_EQ(g.BaseFolder, "C:\\Jogos\\Novo\\Exemplo\\");
+    EXPECT_EQ(g.CreatedLevels, 2);
+    EXPECT_EQ(g.Folders[0].Text, "");
+    EXPECT_EQ(g.Folders[1].Data->Created, 1);
+    EXPECT_EQ(f.fs.entries["C:\\Jogos\\Novo\\Exemplo\\a.txt"].content, "aaa");
+    EXPECT_EQ(f.fs.entries["C:\\Jogos\\Novo\\Exemplo\\a.txt"].date, 0x5A8C6001u);
+    EXPECT_EQ(f.fs.entries["C:\\Jogos\\Novo\\Exemplo\\dados\\d.dat"].content.size(), 5000u);
+    ASSERT_TRUE(f.fs.Has("C:\\Jogos\\Novo\\Exemplo\\dados\\c.dat"));  // size 0, dated
+    EXPECT_EQ(f.fs.entries["C:\\Jogos\\Novo\\Exemplo\\dados\\c.dat"].date, 0x5A8C6003u);
+    EXPECT_EQ(g.FileLists[0]->GetValue(0, 0), 3);
+    EXPECT_EQ(g.FileLists[0]->GetValue(0, 1), 0x5A8C6001);
+    for (int folder : {0, 1})
+        for (int file : {0, 1}) EXPECT_EQ(f.Copied(folder, file), 1);
+}
+
+TEST(CopyEngine, DestinationQuestions) {
+    struct Case {
+        const char* name;
+        const char* typed;
+        std::int64_t freeBytes;
+        std::vector<std::pair<unsigned, int>> answers;
+        std::vector<unsigned> expectAsked;
+        TRunOutcome outcome;
+    } cases[] = {
+        {"declined missing folder", "C:\\Novo", 1LL << 40, {{12, kAnswerNo}}, {12}, TRunOutcome::Declined},
+        {"existing folder declined", "C:\\Existe", 1LL << 40, {{5, kAnswerNo}}, {5}, TRunOutcome::Declined},
+        {"existing folder accepted", "C:\\Existe\\", 1LL << 40, {}, {5, 33}, TRunOutcome::Completed},
+        {"bare name confirmed", "Existe", 1LL << 40, {{1, kAnswerNo}}, {1}, TRunOutcome::Declined},
+        {"too little room", "C:\\Existe", 5004, {{2, kAnswerNo}}, {2}, TRunOutcome::Declined},
+        {"no room figure", "C:\\Existe", -1, {{2, kAnswerYes}}, {2, 5, 33}, TRunOutcome::Completed},
+        {"too long for the log", "C:\\Existe\\", 0, {}, {17}, TRunOutcome::Declined},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        f.fs.Folder("C:\\Existe");
+        f.fs.Folder("D:\\Existe");
+        f.fs.freeBytes = c.freeBytes;
+        for (auto [n, a] : c.answers) f.ui.answers[n].push_back(a);
+        std::string typed = c.typed;
+        if (std::string(c.name) == "too long for the log") typed += std::string(250, 'x');
+        EXPECT_EQ(f.Run(typed), c.outcome) << c.name;
+        EXPECT_EQ(f.ui.Numbers(), c.expectAsked) << c.name;
+        if (c.outcome == TRunOutcome::Declined) {
+            EXPECT_FALSE(f.fs.Has("C:\\Novo")) << c.name;
+            EXPECT_FALSE(f.fs.Has("C:\\Existe\\a.txt")) << c.name;
+        }
+    }
+    // A bare folder name goes on the drive of the tree's selection.
+    Fixture f;
+    f.fs.Folder("D:\\Existe");
+    f.ui.answers[5].push_back(kAnswerNo);
+    f.Run("Existe");
+    EXPECT_EQ(f.ui.asked[1], (std::pair<unsigned, std::string>{5, "d:\\Existe"}));
+    EXPECT_EQ(f.ui.asked[0].first, 1u);
+    EXPECT_EQ(f.ui.asked.size(), 2u);
+}
+
+TEST(CopyEngine, OverwriteAnswers) {
+    // Every destination file exists already (with other content); the answers
+    // given in order, and which files end up overwritten.
+    struct Case {
+        const char* name;
+        std::deque<int> answers;
+        int questions;
+        std::vector<std::uint8_t> copied;  // a, b, c, d
+        TRunOutcome outcome;
+    } cases[] = {
+        {"Sim, Nao, Sim, Nao", {0, 1, 0, 1}, 4, {1, 0, 1, 0}, TRunOutcome::Completed},
+        {"Sim para todos nesta pasta asks again in the next folder", {2, 1, 1}, 3, {1, 1, 0, 0}, TRunOutcome::Completed},
+        {"Sim ate o fim asks no more", {4}, 1, {1, 1, 1, 1}, TRunOutcome::Completed},
+        {"Nao para todos nesta pasta", {3, 0, 0}, 3, {0, 0, 1, 1}, TRunOutcome::Completed},
+        {"Nao ate o fim", {5}, 1, {0, 0, 0, 0}, TRunOutcome::Completed},
+        {"an unknown answer keeps the file", {9, 0, 0, 0}, 4, {0, 1, 1, 1}, TRunOutcome::Completed},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        const std::string base = "C:\\Destino\\";
+        f.fs.Folder("C:\\Destino");
+        f.fs.Folder("C:\\Destino\\dados");
+        for (const char* name : {"a.txt", "b.txt", "dados\\c.dat", "dados\\d.dat"}) f.fs.File(base + name, "velho", 7);
+        f.ui.overwrite = c.answers;
+        EXPECT_EQ(f.Run("C:\\Destino"), c.outcome) << c.name;
+        EXPECT_EQ(static_cast<int>(f.ui.overwriteAsked.size()), c.questions) << c.name;
+        const std::uint8_t got[] = {f.Copied(0, 0), f.Copied(0, 1), f.Copied(1, 0), f.Copied(1, 1)};
+        EXPECT_EQ(std::vector<std::uint8_t>(got, got + 4), c.copied) << c.name;
+        EXPECT_EQ(f.fs.entries[base + "a.txt"].content, c.copied[0] ? "aaa" : "velho") << c.name;
+    }
+    // "Nao para todos nesta pasta" still copies files that are not there yet.
+    Fixture f;
+    f.fs.Folder("C:\\Destino");
+    f.fs.File("C:\\Destino\\a.txt", "velho", 7);
+    f.ui.overwrite = {3};
+    f.Run("C:\\Destino");
+    EXPECT_EQ(f.fs.entries["C:\\Destino\\a.txt"].content, "velho");
+    EXPECT_EQ(f.fs.entries["C:\\Destino\\b.txt"].content, "bb");
+    EXPECT_EQ(f.ui.overwriteAsked.size(), 1u);
+}
+
+TEST(CopyEngine, CancelRemovesOnlyWhatThisRunMade) {
+    for (int cancelAt : {1, 3}) {
+        Fixture f;
+        f.fs.Folder("C:\\Jogos");
+        f.fs.Folder("C:\\Jogos\\Antigo");
+        f.fs.File("C:\\Jogos\\Antigo\\b.txt", "meu", 7);  // kept by the user's No
+        f.ui.overwrite = {1};
+        f.ui.cancelAtFile = cancelAt;
+        EXPECT_EQ(f.Run("C:\\Jogos\\Antigo"), TRunOutcome::Cancelled) << cancelAt;
+        EXPECT_FALSE(f.fs.Has("C:\\Jogos\\Antigo\\a.txt")) << cancelAt;
+        EXPECT_EQ(f.fs.entries["C:\\Jogos\\Antigo\\b.txt"].content, "meu") << cancelAt;
+        EXPECT_FALSE(f.fs.Has("C:\\Jogos\\Antigo\\dados")) << cancelAt;  // made by this run, removed
+        EXPECT_TRUE(f.fs.Has("C:\\Jogos\\Antigo")) << cancelAt;           // was there before
+        EXPECT_EQ(f.ui.Numbers(), std::vector<unsigned>{5}) << cancelAt;   // no success message
+        EXPECT_TRUE(f.ui.failures.empty()) << cancelAt;
+    }
+}
+
+TEST(CopyEngine, ProgressCancelAndOverwritePromptCancel) {
+    Fixture f;
+    f.fs.Folder("C:\\Jogos");
+    f.ui.cancelAtFile = 2;
+    EXPECT_EQ(f.Run("C:\\Jogos\\Novo"), TRunOutcome::Cancelled);
+    EXPECT_FALSE(f.fs.Has("C:\\Jogos\\Novo"));  // its created level is removed too
+    EXPECT_TRUE(f.fs.Has("C:\\Jogos"));
+    EXPECT_FALSE(f.ui.progressOpen);
+
+    Fixture g;
+    g.fs.Folder("C:\\Jogos");
+    g.fs.File("C:\\Jogos\\b.txt", "velho", 7);
+    g.ui.overwrite = {6};
+    EXPECT_EQ(g.Run("C:\\Jogos"), TRunOutcome::Cancelled);
+    EXPECT_FALSE(g.fs.Has("C:\\Jogos\\a.txt"));
+    EXPECT_EQ(g.fs.entries["C:\\Jogos\\b.txt"].content, "velho");
+}
+
+TEST(CopyEngine, FailedCopies) {
+    // A missing source: message 15 names the destination; Yes goes on.
+    Fixture f;
+    f.fs.entries.erase("D:\\disco\\b.txt");
+    f.fs.Folder("C:\\Jogos");
+    EXPECT_EQ(f.Run("C:\\Jogos"), TRunOutcome::Completed);
+    EXPECT_EQ(f.ui.Numbers(), (std::vector<unsigned>{5, 15, 33}));
+    EXPECT_EQ(f.ui.asked[1].second, "C:\\Jogos\\b.txt");
+    EXPECT_EQ(f.Copied(0, 1), 1);  // created before the copy failed
+    EXPECT_EQ(f.groups[0]->FileLists[0]->GetValue(1, 0), 2);  // the recorded size stays
+
+    // No stops the run, and what it made is removed.
+    Fixture g;
+    g.fs.entries.erase("D:\\disco\\b.txt");
+    g.fs.Folder("C:\\Jogos");
+    g.ui.answers[15].push_back(kAnswerNo);
+    EXPECT_EQ(g.Run("C:\\Jogos"), TRunOutcome::Cancelled);
+    EXPECT_FALSE(g.fs.Has("C:\\Jogos\\a.txt"));
+    // The file whose copy failed never got its date, so the removal keeps and lists it.
+    EXPECT_TRUE(g.fs.Has("C:\\Jogos\\b.txt"));
+    EXPECT_EQ(g.ui.failures, (std::vector<std::string>{kFailFilesHeader, "    C:\\Jogos\\b.txt"}));
+    EXPECT_FALSE(g.fs.Has("C:\\Jogos\\dados\\c.dat"));
+
+    // A source shorter than its recorded size is damaged.
+    Fixture h;
+    h.fs.entries["D:\\disco\\dados\\d.dat"].content = "curto";
+    h.fs.entries.erase("D:\\disco\\dados\\d.dat");
+    h.groups[0]->FileLists[1]->SetValue(1, 0, 100);
+    h.fs.Folder("C:\\Jogos");
+    h.Run("C:\\Jogos");
+    EXPECT_EQ(h.ui.Numbers(), (std::vector<unsigned>{5, 15, 33}));
+
+    // A package folder that cannot be made: message 13, and the run is undone.
+    Fixture k;
+    k.fs.Folder("C:\\Jogos");
+    k.fs.failCreate = {"C:\\Jogos\\Novo\\dados"};
+    EXPECT_EQ(k.Run("C:\\Jogos\\Novo"), TRunOutcome::Cancelled);
+    EXPECT_EQ(k.ui.Numbers(), (std::vector<unsigned>{12, 13}));
+    EXPECT_EQ(k.ui.asked[1].second, "C:\\Jogos\\Novo\\dados");
+    EXPECT_FALSE(k.fs.Has("C:\\Jogos\\Novo"));
+}
+
+TEST(CopyEngine, FurtherGroups) {
+    // A further group without a base folder but with folders: message 44 with its index.
+    Fixture f;
+    f.fs.Folder("C:\\Jogos");
+    auto g = std::make_unique<TZGrupo>();
+    g->AddFolder("");
+    f.groups.push_back(std::move(g));
+    EXPECT_EQ(f.Run("C:\\Jogos"), TRunOutcome::Cancelled);
+    EXPECT_EQ(f.ui.asked.back(), (std::pair<unsigned, std::string>{44, "1"}));
+
+    // One with a base folder gets its missing levels without a question.
+    Fixture h;
+    h.fs.Folder("C:\\Jogos");
+    auto fonts = std::make_unique<TZGrupo>();
+    fonts->BaseFolder = "C:\\Windows\\Fonts\\Marvolent\\";
+    fonts->AddFolder("C:\\autor\\fontes\\");
+    fonts->FileLists[0]->AddFile("a.txt", 3, 1);
+    h.groups.push_back(std::move(fonts));
+    EXPECT_EQ(h.Run("C:\\Jogos"), TRunOutcome::Completed);
+    EXPECT_EQ(h.groups[1]->CreatedLevels, 3);
+    EXPECT_EQ(h.fs.entries["C:\\Windows\\Fonts\\Marvolent\\a.txt"].content, "aaa");
+    EXPECT_EQ(h.ui.Numbers(), (std::vector<unsigned>{5, 33}));
+}
+
+TEST(CopyEngine, RemovalListsWhatStays) {
+    Fixture f;
+    f.fs.Folder("C:\\Jogos");
+    ASSERT_EQ(f.Run("C:\\Jogos\\Novo"), TRunOutcome::Completed);
+    // Afterwards one file was changed and a stranger's file sits in "dados".
+    f.fs.entries["C:\\Jogos\\Novo\\a.txt"].date = 0x12345678;
+    f.fs.File("C:\\Jogos\\Novo\\dados\\meu.txt", "x");
+    TCopyRun run(f.rec, f.groups, f.fs, f.ui, "D:\\disco\\");
+    run.DeleteUnpacked();
+    EXPECT_TRUE(f.fs.Has("C:\\Jogos\\Novo\\a.txt"));
+    EXPECT_FALSE(f.fs.Has("C:\\Jogos\\Novo\\b.txt"));
+    EXPECT_EQ(f.ui.failures, (std::vector<std::string>{kFailFilesHeader, "    C:\\Jogos\\Novo\\a.txt", kFailFoldersHeader,
+                                                        "    C:\\Jogos\\Novo\\dados", "    C:\\Jogos\\Novo"}));
+}
