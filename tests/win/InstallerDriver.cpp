@@ -1,0 +1,121 @@
+#include "InstallerDriver.h"
+
+#include <gtest/gtest.h>
+
+namespace wintest {
+
+TDiscMaker::TDiscMaker(const std::string& name) : dist_(name + "-dist"), work_(name) {
+    const char* names[] = {"Empacotar.exe", "Instalar.exe", "Purgex.exe"};
+    for (int i = 0; i < 3; ++i)
+        CopyFileW(uia::Wide(WinePath(Args().at(static_cast<std::size_t>(i)))).c_str(), uia::Wide(dist_ / names[i]).c_str(),
+                  FALSE);
+}
+
+std::string TDiscMaker::Build(const std::string& manifest, const std::map<std::string, std::string>& files) {
+    const std::string root = work_ / ("build" + std::to_string(++builds_));
+    CreateDirectoryW(uia::Wide(root).c_str(), nullptr);
+    const std::string stage = root + "\\stage";
+    CreateDirectoryW(uia::Wide(stage).c_str(), nullptr);
+    for (const auto& [relative, content] : files) {
+        // Make the folders on the way.
+        for (std::size_t cut = relative.find('\\'); cut != std::string::npos; cut = relative.find('\\', cut + 1))
+            CreateDirectoryW(uia::Wide(stage + "\\" + relative.substr(0, cut)).c_str(), nullptr);
+        if (relative.back() == '\\') continue;  // an empty folder
+        WriteFileBytes(stage + "\\" + relative, std::vector<unsigned char>(content.begin(), content.end()));
+    }
+    const std::string manifestPath = root + "\\pacote.manifest";
+    std::string text = "[Package]\nInstaller=" + dist_.Path() + "\\Instalar.exe\n" + manifest;
+    WriteFileBytes(manifestPath, std::vector<unsigned char>(text.begin(), text.end()));
+    const std::string disc = root + "\\disco";
+    const std::string out = root + "\\saida.txt";
+    uia::TProcess p;
+    if (!p.Start(dist_ / "Empacotar.exe", "build \"" + manifestPath + "\" \"" + disc + "\"", "", out)) return "";
+    auto code = p.Wait(60000);
+    auto bytes = ReadFileBytes(out);
+    LastOutput.assign(bytes.begin(), bytes.end());
+    return code && *code == 0 ? disc : "";
+}
+
+bool TInstaller::Start(const std::string& disc) {
+    if (!process_.Start(disc + "\\Instalar.exe")) return false;
+    main_ = uia::WaitForWindow("Instalador - Marvolent", "ZFormWindow", process_.Pid(), 15000);
+    return main_ != nullptr;
+}
+
+std::string TInstaller::LabelStartingWith(const std::string& prefix) const {
+    for (const auto& c : uia::Controls(main_))
+        if (c.ClassName == "Static" && c.Text.rfind(prefix, 0) == 0) return c.Text;
+    return std::string();
+}
+
+std::optional<uia::TControl> TInstaller::Control(const std::string& className, int index) const {
+    for (const auto& c : uia::Controls(main_))
+        if (c.ClassName == className && index-- == 0) return c;
+    return std::nullopt;
+}
+
+std::string TInstaller::Destination() const {
+    auto edit = Control("Edit");
+    return edit ? uia::WindowText(edit->Hwnd) : std::string();
+}
+
+void TInstaller::TypeDestination(const std::string& text) {
+    if (auto edit = Control("Edit")) uia::TypeText(edit->Hwnd, text);
+}
+
+void TInstaller::PressButton(const std::string& caption, HWND window) {
+    if (auto b = uia::FindControl(window ? window : main_, "Button", caption)) uia::Press(b->Hwnd);
+}
+
+std::optional<uia::TMessageBox> TInstaller::WaitBox(const std::string& caption, int timeoutMs) {
+    HWND box = uia::WaitForWindow(caption, "#32770", process_.Pid(), timeoutMs);
+    if (!box) return std::nullopt;
+    return uia::ReadMessageBox(box);
+}
+
+void TInstaller::Answer(const std::string& caption, const std::string& text, int button) {
+    auto box = WaitBox(caption);
+    ASSERT_TRUE(box) << "no box \"" << caption << "\" (expected: " << text << ")";
+    EXPECT_EQ(box->Text, text);
+    uia::PressMessageBoxButton(*box, button);
+    uia::WaitForWindowGone(box->Hwnd, 5000);
+}
+
+bool TInstaller::AnswerOverwrite(int index, int timeoutMs) {
+    HWND prompt = uia::WaitForWindow("Sobrescrever?", "ZFormWindow", process_.Pid(), timeoutMs);
+    if (!prompt) return false;
+    for (const auto& c : uia::Controls(prompt))
+        if (c.ClassName == "ComboBox") SendMessageW(c.Hwnd, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    PressButton("&Op\xE7\xE3o da caixa ao lado", prompt);
+    return uia::WaitForWindowGone(prompt, 5000);
+}
+
+std::string SuccessText(const std::string& name) { return "C\xF3pia bem sucedida de \n\r\"" + name + "\"."; }
+std::string MissingFolderText(const std::string& folder) {
+    return "A(s) pasta(s) \"" + folder + "\"\n\rn\xE3o existe(m) ainda.\n\rPode-se cri\xE1-la(s)?";
+}
+std::string ExistingFolderText(const std::string& folder) {
+    return "A pasta \"" + folder + "\"j\xE1 existe.\n\rContinuar?";
+}
+std::string CopyFailedText(const std::string& destination) {
+    return "Ocorreu algum problema durante a c\xF3pia de\n\r\"" + destination + "\"\n\rContinuar?";
+}
+
+std::uint32_t DosDateOf(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(uia::Wide(path).c_str(), GetFileExInfoStandard, &data)) return 0;
+    SYSTEMTIME utc{}, local{};
+    FileTimeToSystemTime(&data.ftLastWriteTime, &utc);
+    SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local);
+    return (static_cast<std::uint32_t>(((local.wYear - 1980) << 9) | (local.wMonth << 5) | local.wDay) << 16) |
+           static_cast<std::uint32_t>((local.wHour << 11) | (local.wMinute << 5) | (local.wSecond / 2));
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesW(uia::Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::string Content(const std::string& path) {
+    auto bytes = ReadFileBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+} // namespace wintest

@@ -1,0 +1,70 @@
+#pragma once
+// Makes installer discs with the real Empacotar.exe and drives the disc's
+// Instalar.exe through its windows, as a person does.
+#include <windows.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Uia.h"
+#include "WinTestUtil.h"
+
+namespace wintest {
+
+// A staged package and the disc Empacotar.exe makes of it. The programs are
+// taken from the test's arguments: Empacotar.exe, Instalar.exe, Purgex.exe.
+class TDiscMaker {
+public:
+    explicit TDiscMaker(const std::string& name);
+    // Stages `files` (path relative to the staging root, with "\" -> content)
+    // and builds the disc from `manifest`, whose [Group] Source is "stage".
+    // Returns the disc folder, or "" when the build failed.
+    std::string Build(const std::string& manifest, const std::map<std::string, std::string>& files);
+    const std::string& Work() const { return work_.Path(); }
+    std::string LastOutput;
+
+private:
+    TempFolder dist_;
+    TempFolder work_;
+    int builds_ = 0;
+};
+
+class TInstaller {
+public:
+    // Starts the disc's installer and waits for its main window.
+    bool Start(const std::string& disc);
+    HWND Main() const { return main_; }
+    DWORD Pid() const { return process_.Pid(); }
+    std::string LabelStartingWith(const std::string& prefix) const;
+    std::optional<uia::TControl> Control(const std::string& className, int index = 0) const;
+    std::string Destination() const;
+    void TypeDestination(const std::string& text);
+    void PressButton(const std::string& caption, HWND window = nullptr);
+    // Waits for a message box of the installer and returns what it shows.
+    std::optional<uia::TMessageBox> WaitBox(const std::string& caption, int timeoutMs = 15000);
+    // Waits for a box, checks its text, and presses `button`.
+    void Answer(const std::string& caption, const std::string& text, int button);
+    // The overwrite prompt: picks choice `index` and presses its button.
+    bool AnswerOverwrite(int index, int timeoutMs = 15000);
+    std::optional<DWORD> WaitExit(int timeoutMs = 15000) { return process_.Wait(timeoutMs); }
+    void Kill() { process_.Kill(); }
+
+private:
+    uia::TProcess process_;
+    HWND main_ = nullptr;
+};
+
+// Text of message 33, 12, 5 and 15 as the installer shows them.
+std::string SuccessText(const std::string& name);
+std::string MissingFolderText(const std::string& folder);
+std::string ExistingFolderText(const std::string& folder);
+std::string CopyFailedText(const std::string& destination);
+
+// MS-DOS date-time of a file's last write, local time of that date.
+std::uint32_t DosDateOf(const std::string& path);
+bool Exists(const std::string& path);
+std::string Content(const std::string& path);
+
+} // namespace wintest
