@@ -1,0 +1,169 @@
+#include "GdiCanvas.h"
+
+#include <cstring>
+#include <vector>
+
+namespace vektora {
+
+namespace {
+
+constexpr DWORD kPatCopy = 0xF00021;  // the raster operation that copies the brush pattern
+
+HBRUSH BlackBrush() { return static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)); }
+
+} // namespace
+
+GdiCanvas::GdiCanvas(HDC dc, RadarObjects& objects, HMODULE resources)
+    : dc_(dc), objects_(objects), resources_(resources) {}
+
+GdiCanvas::~GdiCanvas() { RestoreFont(); }
+
+bool GdiCanvas::CreateScopeRegion(const Box& scope) {
+    const RECT rect{scope.x, scope.y, scope.x2, scope.y2};
+    objects_.scope.Reset(CreateEllipticRgnIndirect(&rect));
+    return static_cast<bool>(objects_.scope);
+}
+
+void GdiCanvas::CreatePalette(const std::array<PaletteEntry, kPaletteSize>& entries) {
+    // LOGPALETTE declares one entry and is followed by the rest.
+    std::vector<unsigned char> block(sizeof(LOGPALETTE) + (kPaletteSize - 1) * sizeof(PALETTEENTRY), 0);
+    auto* logical = reinterpret_cast<LOGPALETTE*>(block.data());
+    logical->palVersion = 0x300;
+    logical->palNumEntries = kPaletteSize;
+    for (int i = 0; i < kPaletteSize; ++i)
+        logical->palPalEntry[i] = {entries[i].red, entries[i].green, entries[i].blue, 0};
+    objects_.palette.Reset(::CreatePalette(logical));
+}
+
+void GdiCanvas::ReleaseGdiObjects() {
+    // A palette still selected into the device context must not be deleted:
+    // the one that was there before goes back first.
+    if (objects_.paletteSelected) {
+        SelectPalette(dc_, objects_.previousPalette, TRUE);
+        objects_.paletteSelected = false;
+    }
+    objects_.scope.Reset();
+    objects_.palette.Reset();
+}
+
+void GdiCanvas::FillBlack(const Box& box) {
+    const RECT rect{box.x, box.y, box.x2, box.y2};
+    FillRect(dc_, &rect, BlackBrush());
+}
+
+void GdiCanvas::RestorePalette() {
+    if (!objects_.previousPalette) return;  // no step ever selected ours
+    SelectPalette(dc_, objects_.previousPalette, TRUE);
+    RealizePalette(dc_);
+    objects_.paletteSelected = false;
+}
+
+void GdiCanvas::SelectLabelFont(int height) {
+    RestoreFont();
+    font_.Reset(CreateFontW(height, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr));
+    if (font_) previousFont_ = SelectObject(dc_, font_.Get());
+    SetBkMode(dc_, TRANSPARENT);
+}
+
+void GdiCanvas::RestoreFont() {
+    if (previousFont_) SelectObject(dc_, previousFont_);
+    previousFont_ = nullptr;
+    font_.Reset();
+}
+
+void GdiCanvas::RealizeScopePalette() {
+    if (!objects_.palette) return;
+    UnrealizeObject(objects_.palette.Get());
+    HPALETTE previous = SelectPalette(dc_, objects_.palette.Get(), FALSE);
+    // Only the palette from before the saver's own is kept for shut-down.
+    if (!objects_.previousPalette) objects_.previousPalette = previous;
+    objects_.paletteSelected = true;
+    RealizePalette(dc_);
+}
+
+bool GdiCanvas::TileTexture(int w, int h) {
+    GdiObject<HBITMAP> bitmap(LoadBitmapW(resources_, MAKEINTRESOURCEW(kTextureBitmap)));
+    if (!bitmap) return false;
+    GdiObject<HBRUSH> brush(CreatePatternBrush(bitmap.Get()));
+    if (!brush) return false;
+    SelectedObject selected(dc_, brush.Get());
+    PatBlt(dc_, 0, 0, w, h, kPatCopy);
+    return true;
+}
+
+void GdiCanvas::DrawRimRing(const RimRing& ring) {
+    GdiObject<HPEN> pen(CreatePen(PS_SOLID, 2, ring.shade));
+    SelectedObject brush(dc_, BlackBrush());
+    SelectedObject selectedPen(dc_, pen.Get());
+    Ellipse(dc_, ring.box.x, ring.box.y, ring.box.x2, ring.box.y2);
+}
+
+void GdiCanvas::DrawScopeFace(const Box& scope) {
+    SelectedObject brush(dc_, BlackBrush());
+    Ellipse(dc_, scope.x, scope.y, scope.x2, scope.y2);
+}
+
+bool GdiCanvas::DrawPanel(int bitmapId, Point topLeft) {
+    GdiObject<HBITMAP> bitmap(LoadBitmapW(resources_, MAKEINTRESOURCEW(bitmapId)));
+    if (!bitmap) return false;
+    BITMAP info{};
+    if (!GetObjectW(bitmap.Get(), sizeof info, &info)) return false;
+    MemoryDc memory(dc_);
+    if (!memory.Get()) return false;
+    SelectedObject selected(memory.Get(), bitmap.Get());
+    BitBlt(dc_, topLeft.x, topLeft.y, info.bmWidth, info.bmHeight, memory.Get(), 0, 0, SRCCOPY);
+    return true;
+}
+
+void GdiCanvas::ClipToScope() {
+    if (objects_.scope) SelectClipRgn(dc_, objects_.scope.Get());
+}
+
+void GdiCanvas::EndClip() { SelectClipRgn(dc_, nullptr); }
+
+void GdiCanvas::EraseSweepLine(Point centre, Point end) {
+    // With the context's own pen, the default black one.
+    MoveToEx(dc_, centre.x, centre.y, nullptr);
+    LineTo(dc_, end.x, end.y);
+}
+
+void GdiCanvas::DrawSweepLine(Point centre, Point end, Colour colour) {
+    GdiObject<HPEN> pen(CreatePen(PS_SOLID, 1, colour));
+    SelectedObject selected(dc_, pen.Get());
+    MoveToEx(dc_, centre.x, centre.y, nullptr);
+    LineTo(dc_, end.x, end.y);
+}
+
+void GdiCanvas::EraseBlip(const Box& box, Point label, std::string_view callSign) {
+    SelectedObject brush(dc_, BlackBrush());
+    Rectangle(dc_, box.x, box.y, box.x2, box.y2);
+    SetTextColor(dc_, kEraseColour);
+    Label(label, callSign);
+}
+
+void GdiCanvas::DrawBlip(const Box& box, Point label, std::string_view callSign, Colour colour) {
+    GdiObject<HBRUSH> brush(CreateSolidBrush(colour));
+    SelectedObject selected(dc_, brush.Get());
+    Rectangle(dc_, box.x, box.y, box.x2, box.y2);
+    SetTextColor(dc_, colour);
+    Label(label, callSign);
+}
+
+void GdiCanvas::DrawAirports(const std::array<AirportBox, 3>& airports, int labelFontHeight, Colour colour) {
+    SetTextColor(dc_, colour);
+    GdiObject<HBRUSH> brush(CreateSolidBrush(colour));
+    SelectedObject selected(dc_, brush.Get());
+    for (const AirportBox& a : airports) {
+        Rectangle(dc_, a.box.x, a.box.y, a.box.x2, a.box.y2);
+        Label(LabelPoint(a.box, labelFontHeight), {a.name, strnlen(a.name, sizeof a.name)});
+    }
+}
+
+void GdiCanvas::Label(Point at, std::string_view text) {
+    // Call signs are short code page 1252 texts; widened here for the W call.
+    wchar_t wide[kCallSignRoom];
+    const int length = MultiByteToWideChar(1252, 0, text.data(), static_cast<int>(text.size()), wide, kCallSignRoom);
+    if (length > 0) TextOutW(dc_, at.x, at.y, wide, length);
+}
+
+} // namespace vektora

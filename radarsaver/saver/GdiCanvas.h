@@ -1,0 +1,59 @@
+#pragma once
+// The radar's drawing operations done with GDI on a device context: the saver
+// window's private one, or a memory one for off-screen pictures.
+#include <windows.h>
+
+#include "GdiOwners.h"
+#include "Radar.h"
+
+namespace vektora {
+
+// What lives from start-up to shut-down, across timer steps.
+struct RadarObjects {
+    GdiObject<HPALETTE> palette;
+    GdiObject<HRGN> scope;
+    HPALETTE previousPalette = nullptr;  // selected before ours; not ours to delete
+    bool paletteSelected = false;
+};
+
+// Made for one message: holds the device context only while that message is handled.
+class GdiCanvas final : public RadarCanvas {
+public:
+    // `resources` is the module that carries the bitmaps.
+    GdiCanvas(HDC dc, RadarObjects& objects, HMODULE resources);
+    ~GdiCanvas() override;
+    GdiCanvas(const GdiCanvas&) = delete;
+    GdiCanvas& operator=(const GdiCanvas&) = delete;
+
+    bool CreateScopeRegion(const Box& scope) override;
+    void CreatePalette(const std::array<PaletteEntry, kPaletteSize>& entries) override;
+    void ReleaseGdiObjects() override;
+    void FillBlack(const Box& box) override;
+    void RestorePalette() override;
+
+    void SelectLabelFont(int height) override;
+    void RestoreFont() override;
+    void RealizeScopePalette() override;
+    bool TileTexture(int w, int h) override;
+    void DrawRimRing(const RimRing& ring) override;
+    void DrawScopeFace(const Box& scope) override;
+    bool DrawPanel(int bitmapId, Point topLeft) override;
+    void ClipToScope() override;
+    void EndClip() override;
+    void EraseSweepLine(Point centre, Point end) override;
+    void DrawSweepLine(Point centre, Point end, Colour colour) override;
+    void EraseBlip(const Box& box, Point label, std::string_view callSign) override;
+    void DrawBlip(const Box& box, Point label, std::string_view callSign, Colour colour) override;
+    void DrawAirports(const std::array<AirportBox, 3>& airports, int labelFontHeight, Colour colour) override;
+
+private:
+    void Label(Point at, std::string_view text);
+
+    HDC dc_;
+    RadarObjects& objects_;
+    HMODULE resources_;
+    GdiObject<HFONT> font_;
+    HGDIOBJ previousFont_ = nullptr;
+};
+
+} // namespace vektora
