@@ -1,5 +1,6 @@
 #include "Dialog.h"
 
+#include <algorithm>
 #include <cassert>
 
 #include "App.h"
@@ -15,6 +16,24 @@ INT_PTR Dialog::DoModal() {
 }
 
 void Dialog::EndDialog(INT_PTR result) { ::EndDialog(hwnd_, result); }
+
+void Dialog::CenterOnOwner() const {
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    RECT area = work;
+    const HWND owner = GetWindow(hwnd_, GW_OWNER);
+    if (owner && IsWindowVisible(owner) && !IsIconic(owner)) GetWindowRect(owner, &area);
+    RECT self{};
+    GetWindowRect(hwnd_, &self);
+    const int width = self.right - self.left;
+    const int height = self.bottom - self.top;
+    int x = area.left + (area.right - area.left - width) / 2;
+    int y = area.top + (area.bottom - area.top - height) / 2;
+    // Wholly on the work area where it fits, its caption never above it.
+    x = std::max(static_cast<int>(work.left), std::min(x, static_cast<int>(work.right) - width));
+    y = std::max(static_cast<int>(work.top), std::min(y, static_cast<int>(work.bottom) - height));
+    SetWindowPos(hwnd_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
 
 BOOL Dialog::OnInitDialog() {
     DataExchange();
@@ -57,6 +76,9 @@ INT_PTR CALLBACK Dialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
 INT_PTR Dialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG:
+        // The templates place the dialogs at (0, 0): the layer shows them
+        // centred over their owner, or on the screen when they have none.
+        CenterOnOwner();
         return OnInitDialog();
     case WM_COMMAND: {
         const int id = LOWORD(wParam);

@@ -69,6 +69,7 @@ protected:
     void SetItemText(int id, const std::string& text) const;
 
 private:
+    void CenterOnOwner() const;
     static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
