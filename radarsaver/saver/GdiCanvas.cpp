@@ -1,5 +1,6 @@
 #include "GdiCanvas.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -19,6 +20,7 @@ GdiCanvas::GdiCanvas(HDC dc, RadarObjects& objects, HMODULE resources)
 GdiCanvas::~GdiCanvas() { RestoreFont(); }
 
 bool GdiCanvas::CreateScopeRegion(const Box& scope) {
+    objects_.scopeBox = scope;
     const RECT rect{scope.x, scope.y, scope.x2, scope.y2};
     objects_.scope.Reset(CreateEllipticRgnIndirect(&rect));
     return static_cast<bool>(objects_.scope);
@@ -63,6 +65,7 @@ void GdiCanvas::SelectLabelFont(int height) {
     font_.Reset(CreateFontW(height, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr));
     if (font_) previousFont_ = SelectObject(dc_, font_.Get());
     SetBkMode(dc_, TRANSPARENT);
+    GetTextMetricsW(dc_, &labelMetrics_);
 }
 
 void GdiCanvas::RestoreFont() {
@@ -115,19 +118,60 @@ bool GdiCanvas::DrawPanel(int bitmapId, Point topLeft) {
     return true;
 }
 
-void GdiCanvas::ClipToScope() {
-    if (objects_.scope) SelectClipRgn(dc_, objects_.scope.Get());
+// Everything drawn between ClipToScope and EndClip is clipped to the scope's
+// ellipse. A clip region of many rectangles makes each text and line several
+// times dearer to draw, though, and most of what the scope shows lies far
+// inside it: the region is selected only around what comes near the edge.
+void GdiCanvas::ClipToScope() { clipWanted_ = true; }
+
+void GdiCanvas::EndClip() {
+    clipWanted_ = false;
+    clipSelected_ = false;
+    SelectClipRgn(dc_, nullptr);
 }
 
-void GdiCanvas::EndClip() { SelectClipRgn(dc_, nullptr); }
+void GdiCanvas::ClipFor(const RECT& bounds) {
+    const bool needed = clipWanted_ && objects_.scope && !WellInsideScope(bounds);
+    if (needed == clipSelected_) return;
+    SelectClipRgn(dc_, needed ? objects_.scope.Get() : nullptr);
+    clipSelected_ = needed;
+}
+
+bool GdiCanvas::WellInsideScope(const RECT& bounds) const {
+    // The region follows the ellipse to within a pixel; two pixels of margin
+    // keep the test on the safe side. The ellipse is convex, so a box is
+    // inside when its four corners are.
+    const Box& s = objects_.scopeBox;
+    const double cx = (s.x + s.x2) / 2.0, cy = (s.y + s.y2) / 2.0;
+    const double rx = (s.x2 - s.x) / 2.0 - 2, ry = (s.y2 - s.y) / 2.0 - 2;
+    if (rx <= 0 || ry <= 0) return false;
+    for (const double x : {static_cast<double>(bounds.left), static_cast<double>(bounds.right)})
+        for (const double y : {static_cast<double>(bounds.top), static_cast<double>(bounds.bottom)}) {
+            const double u = (x - cx) / rx, v = (y - cy) / ry;
+            if (u * u + v * v > 1.0) return false;
+        }
+    return true;
+}
+
+RECT GdiCanvas::LabelBounds(Point at, std::size_t length) const {
+    // No glyph is wider than the font's widest one; a glyph may hang over its
+    // cell by a little on either side.
+    const LONG slack = labelMetrics_.tmHeight + 2;
+    const LONG width = static_cast<LONG>(length) * labelMetrics_.tmMaxCharWidth;
+    return {at.x - slack, at.y - 2, at.x + width + slack, at.y + labelMetrics_.tmHeight + 2};
+}
 
 void GdiCanvas::EraseSweepLine(Point centre, Point end) {
+    ClipFor({std::min(centre.x, end.x), std::min(centre.y, end.y), std::max(centre.x, end.x) + 1,
+             std::max(centre.y, end.y) + 1});
     // With the context's own pen, the default black one.
     MoveToEx(dc_, centre.x, centre.y, nullptr);
     LineTo(dc_, end.x, end.y);
 }
 
 void GdiCanvas::DrawSweepLine(Point centre, Point end, Colour colour) {
+    ClipFor({std::min(centre.x, end.x), std::min(centre.y, end.y), std::max(centre.x, end.x) + 1,
+             std::max(centre.y, end.y) + 1});
     GdiObject<HPEN> pen(CreatePen(PS_SOLID, 1, colour));
     SelectedObject selected(dc_, pen.Get());
     MoveToEx(dc_, centre.x, centre.y, nullptr);
@@ -136,6 +180,7 @@ void GdiCanvas::DrawSweepLine(Point centre, Point end, Colour colour) {
 
 void GdiCanvas::EraseBlip(const Box& box, Point label, std::string_view callSign) {
     SelectedObject brush(dc_, BlackBrush());
+    ClipFor({box.x, box.y, box.x2, box.y2});
     Rectangle(dc_, box.x, box.y, box.x2, box.y2);
     SetTextColor(dc_, kEraseColour);
     Label(label, callSign);
@@ -144,6 +189,7 @@ void GdiCanvas::EraseBlip(const Box& box, Point label, std::string_view callSign
 void GdiCanvas::DrawBlip(const Box& box, Point label, std::string_view callSign, Colour colour) {
     GdiObject<HBRUSH> brush(CreateSolidBrush(colour));
     SelectedObject selected(dc_, brush.Get());
+    ClipFor({box.x, box.y, box.x2, box.y2});
     Rectangle(dc_, box.x, box.y, box.x2, box.y2);
     SetTextColor(dc_, colour);
     Label(label, callSign);
@@ -154,6 +200,7 @@ void GdiCanvas::DrawAirports(const std::array<AirportBox, 3>& airports, int labe
     GdiObject<HBRUSH> brush(CreateSolidBrush(colour));
     SelectedObject selected(dc_, brush.Get());
     for (const AirportBox& a : airports) {
+        ClipFor({a.box.x, a.box.y, a.box.x2, a.box.y2});
         Rectangle(dc_, a.box.x, a.box.y, a.box.x2, a.box.y2);
         Label(LabelPoint(a.box, labelFontHeight), {a.name, strnlen(a.name, sizeof a.name)});
     }
@@ -163,7 +210,9 @@ void GdiCanvas::Label(Point at, std::string_view text) {
     // Call signs are short code page 1252 texts; widened here for the W call.
     wchar_t wide[kCallSignRoom];
     const int length = MultiByteToWideChar(1252, 0, text.data(), static_cast<int>(text.size()), wide, kCallSignRoom);
-    if (length > 0) TextOutW(dc_, at.x, at.y, wide, length);
+    if (length <= 0) return;
+    ClipFor(LabelBounds(at, text.size()));
+    TextOutW(dc_, at.x, at.y, wide, length);
 }
 
 } // namespace vektora

@@ -12,6 +12,7 @@ namespace vektora {
 struct RadarObjects {
     GdiObject<HPALETTE> palette;
     GdiObject<HRGN> scope;
+    Box scopeBox;                        // the rectangle the scope's ellipse fills
     HPALETTE previousPalette = nullptr;  // selected before ours; not ours to delete
     bool paletteSelected = false;
 };
@@ -48,12 +49,20 @@ public:
 
 private:
     void Label(Point at, std::string_view text);
+    // Selects the scope region for drawing within `bounds` unless all of it
+    // lies well inside the scope, where the clip would change no pixel.
+    void ClipFor(const RECT& bounds);
+    bool WellInsideScope(const RECT& bounds) const;
+    RECT LabelBounds(Point at, std::size_t length) const;
 
     HDC dc_;
     RadarObjects& objects_;
     HMODULE resources_;
     GdiObject<HFONT> font_;
     HGDIOBJ previousFont_ = nullptr;
+    TEXTMETRICW labelMetrics_{};
+    bool clipWanted_ = false;    // between ClipToScope and EndClip
+    bool clipSelected_ = false;  // the region is the context's clip now
 };
 
 } // namespace vektora

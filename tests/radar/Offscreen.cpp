@@ -25,6 +25,13 @@ Surface::~Surface() {
     DeleteObject(bitmap_);
 }
 
+int Surface::Differences(const Surface& other) const {
+    int n = 0;
+    for (int y = 0; y < h_; ++y)
+        for (int x = 0; x < w_; ++x) n += Pixel(x, y) != other.Pixel(x, y);
+    return n;
+}
+
 bool Surface::WriteBmp(const std::string& path) const {
     const std::uint32_t rowBytes = (static_cast<std::uint32_t>(w_) * 3 + 3) & ~3u;
     const std::uint32_t pixelBytes = rowBytes * static_cast<std::uint32_t>(h_);
@@ -72,9 +79,47 @@ OffscreenRadar::OffscreenRadar(int w, int h, Settings settings, std::uint32_t se
 
 OffscreenRadar::~OffscreenRadar() { Stop(); }
 
-int OffscreenRadar::Step() {
+namespace {
+
+// Hands every operation to the saver's canvas but selects the scope region
+// itself for the whole clipped part of the step; the canvas, told nothing of
+// the clip, leaves that region in place.
+class WholeStepClip final : public RadarCanvas {
+public:
+    WholeStepClip(GdiCanvas& inner, HDC dc, const RadarObjects& objects) : c_(inner), dc_(dc), objects_(objects) {}
+    bool CreateScopeRegion(const Box& b) override { return c_.CreateScopeRegion(b); }
+    void CreatePalette(const std::array<PaletteEntry, kPaletteSize>& e) override { c_.CreatePalette(e); }
+    void ReleaseGdiObjects() override { c_.ReleaseGdiObjects(); }
+    void FillBlack(const Box& b) override { c_.FillBlack(b); }
+    void RestorePalette() override { c_.RestorePalette(); }
+    void SelectLabelFont(int h) override { c_.SelectLabelFont(h); }
+    void RestoreFont() override { c_.RestoreFont(); }
+    void RealizeScopePalette() override { c_.RealizeScopePalette(); }
+    bool TileTexture(int w, int h) override { return c_.TileTexture(w, h); }
+    void DrawRimRing(const RimRing& r) override { c_.DrawRimRing(r); }
+    void DrawScopeFace(const Box& b) override { c_.DrawScopeFace(b); }
+    bool DrawPanel(int id, Point p) override { return c_.DrawPanel(id, p); }
+    void ClipToScope() override { SelectClipRgn(dc_, objects_.scope.Get()); }
+    void EndClip() override { c_.EndClip(); }
+    void EraseSweepLine(Point a, Point b) override { c_.EraseSweepLine(a, b); }
+    void DrawSweepLine(Point a, Point b, Colour k) override { c_.DrawSweepLine(a, b, k); }
+    void EraseBlip(const Box& b, Point l, std::string_view s) override { c_.EraseBlip(b, l, s); }
+    void DrawBlip(const Box& b, Point l, std::string_view s, Colour k) override { c_.DrawBlip(b, l, s, k); }
+    void DrawAirports(const std::array<AirportBox, 3>& a, int h, Colour k) override { c_.DrawAirports(a, h, k); }
+
+private:
+    GdiCanvas& c_;
+    HDC dc_;
+    const RadarObjects& objects_;
+};
+
+} // namespace
+
+int OffscreenRadar::Step(bool clipWholeStep) {
     GdiCanvas canvas(surface.Dc(), objects, resources);
-    return RadarTick(radar, canvas, sound);
+    if (!clipWholeStep) return RadarTick(radar, canvas, sound);
+    WholeStepClip clipped(canvas, surface.Dc(), objects);
+    return RadarTick(radar, clipped, sound);
 }
 
 void OffscreenRadar::Stop() {

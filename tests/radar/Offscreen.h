@@ -25,6 +25,8 @@ public:
     int Height() const { return h_; }
     // 0x00RRGGBB
     std::uint32_t Pixel(int x, int y) const { return bits_[static_cast<std::size_t>(y) * w_ + x] & 0xFFFFFF; }
+    // Pixels that differ from the same place of `other`, of the same size.
+    int Differences(const Surface& other) const;
     bool WriteBmp(const std::string& path) const;
 
 private:
@@ -57,7 +59,9 @@ struct OffscreenRadar {
     OffscreenRadar& operator=(const OffscreenRadar&) = delete;
 
     int start = 0;  // what StartRadar returned
-    int Step();
+    // One timer step. With `clipWholeStep` the scope region stays selected
+    // from the clip to its end, as the simplest drawing code would do it.
+    int Step(bool clipWholeStep = false);
     void Stop();
 
     Surface surface;

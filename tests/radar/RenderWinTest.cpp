@@ -173,6 +173,26 @@ TEST(VektoraRender, AfterTwoTurnsSweepBlipsAndAirportsStandWhereTheModelPutsThem
     EXPECT_GT(CountColour(s.surface, {383 + 190, 385, 383 + 373, 390}, sweep), 150);  // the line at 359 degrees
 }
 
+TEST(VektoraRender, ClippingOnlyNearTheScopeEdgeGivesTheSamePixelsAsClippingEverything) {
+    struct Case {
+        int w, h, planes;
+    } cases[] = {{1024, 768, 50}, {800, 600, 50}, {1280, 1024, 50}, {152, 112, 8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        OffscreenRadar lazy(c.w, c.h, {c.planes, 0}, 31), whole(c.w, c.h, {c.planes, 0}, 31);
+        int compared = 0;
+        for (int step = 0; step <= 3 * 360; ++step) {
+            ASSERT_EQ(lazy.Step(), 0);
+            ASSERT_EQ(whole.Step(true), 0);
+            if (step % 20 == 0 || step > 3 * 360 - 5) {
+                ASSERT_EQ(lazy.surface.Differences(whole.surface), 0) << "after step " << step;
+                ++compared;
+            }
+        }
+        EXPECT_GT(compared, 50);
+    }
+}
+
 TEST(VektoraRender, EveryDrawingObjectOfAStepIsDeletedInThatStep) {
     const int before = LiveGdiObjects();
     ASSERT_GT(before, 0);
