@@ -138,7 +138,7 @@ extern "C" LRESULT WINAPI DefScreenSaverProc(HWND hwnd, UINT message, WPARAM wPa
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR arguments, int) {
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR arguments, int) try {
     const scrhost::ScrCommand command = scrhost::ParseScrCommandLine(AsciiOf(arguments));
     switch (command.mode) {
     case scrhost::ScrMode::Password:
@@ -156,4 +156,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR arguments, int) {
     }
     }
     return 1;
+} catch (...) {
+    return 1;  // out of memory before the saver could start
 }

@@ -10,6 +10,7 @@ namespace vektora {
 class WaveSound final : public SoundPort {
 public:
     explicit WaveSound(HMODULE module) : module_(module) {}
+    ~WaveSound() override { GiveUpClip(); }
     WaveSound(const WaveSound&) = delete;
     WaveSound& operator=(const WaveSound&) = delete;
 

@@ -36,7 +36,7 @@ int CountColour(const Surface& s, const Box& box, std::uint32_t colour) {
     return n;
 }
 
-std::string ScreensFolder() { return wintest::Args().empty() ? std::string() : wintest::Args()[0]; }
+std::string ScreensFolder() { return wintest::Args().empty() ? std::string() : wintest::WinePath(wintest::Args()[0]); }
 
 } // namespace
 
@@ -123,7 +123,7 @@ TEST(VektoraRender, AfterTwoTurnsSweepBlipsAndAirportsStandWhereTheModelPutsThem
     ASSERT_EQ(s.radar.deg, 0);
     if (!ScreensFolder().empty()) {
         CreateDirectoryA(ScreensFolder().c_str(), nullptr);
-        EXPECT_TRUE(s.surface.WriteBmp(ScreensFolder() + "/vektora.bmp"));
+        EXPECT_TRUE(s.surface.WriteBmp(ScreensFolder() + "\\vektora.bmp"));
     }
     const int fh = s.radar.sizes.labelFontHeight;
 

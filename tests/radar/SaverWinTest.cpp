@@ -18,7 +18,7 @@ namespace {
 constexpr wchar_t kSettingsKey[] = L"Software\\Ferrowick Software";
 
 std::string Saver() { return wintest::WinePath(wintest::Args().at(0)); }
-std::string ScreensFolder() { return wintest::Args().size() > 1 ? wintest::Args()[1] : std::string(); }
+std::string ScreensFolder() { return wintest::Args().size() > 1 ? wintest::WinePath(wintest::Args()[1]) : std::string(); }
 
 void ClearSettings() { RegDeleteKeyW(HKEY_CURRENT_USER, kSettingsKey); }
 
@@ -269,7 +269,7 @@ TEST(VektoraSaver, FullScreenShowsTheConsoleAndClosesOnAKey) {
     CaptureScreen(screen);
     if (!ScreensFolder().empty()) {
         CreateDirectoryA(ScreensFolder().c_str(), nullptr);
-        screen.WriteBmp(ScreensFolder() + "/vektora-fullscreen.bmp");
+        EXPECT_TRUE(screen.WriteBmp(ScreensFolder() + "\\vektora-fullscreen.bmp"));
     }
     HMODULE scr = LoadLibraryExW(uia::Wide(Saver()).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     int gw, gh;
@@ -336,13 +336,16 @@ TEST(VektoraSaver, PreviewFillsTheGivenWindowIgnoresInputAndEndsWithIt) {
     EXPECT_EQ(*code, 0u);
 }
 
-TEST(VektoraSaver, PasswordModeDoesNothing) {
-    uia::TProcess process;
-    ASSERT_TRUE(process.Start(Saver(), "/a 0"));
-    const auto code = process.Wait(10000);
-    ASSERT_TRUE(code);
-    EXPECT_EQ(*code, 0u);
-    EXPECT_EQ(FindWindowW(L"WindowsScreenSaverClass", nullptr), nullptr);
+TEST(VektoraSaver, PasswordModeAndAPreviewWithoutWindowDoNothing) {
+    const std::pair<const char*, DWORD> runs[] = {{"/a 0", 0}, {"-A", 0}, {"/p 0", 1}, {"/p", 1}};
+    for (const auto& [arguments, exitCode] : runs) {
+        uia::TProcess process;
+        ASSERT_TRUE(process.Start(Saver(), arguments));
+        const auto code = process.Wait(10000);
+        ASSERT_TRUE(code) << arguments;
+        EXPECT_EQ(*code, exitCode) << arguments;
+        EXPECT_EQ(FindWindowW(L"WindowsScreenSaverClass", nullptr), nullptr);
+    }
 }
 
 TEST(VektoraSettings, ConfigureIsOwnedByTheForegroundWindowAndOkStoresBothValues) {
