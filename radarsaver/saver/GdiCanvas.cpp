@@ -12,6 +12,10 @@ constexpr DWORD kPatCopy = 0xF00021;  // the raster operation that copies the br
 
 HBRUSH BlackBrush() { return static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)); }
 
+RECT LineBounds(Point a, Point b) {
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x) + 1, std::max(a.y, b.y) + 1};
+}
+
 } // namespace
 
 GdiCanvas::GdiCanvas(HDC dc, RadarObjects& objects, HMODULE resources)
@@ -65,7 +69,7 @@ void GdiCanvas::SelectLabelFont(int height) {
     font_.Reset(CreateFontW(height, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr));
     if (font_) previousFont_ = SelectObject(dc_, font_.Get());
     SetBkMode(dc_, TRANSPARENT);
-    GetTextMetricsW(dc_, &labelMetrics_);
+    if (!GetTextMetricsW(dc_, &labelMetrics_)) labelMetrics_ = {};
 }
 
 void GdiCanvas::RestoreFont() {
@@ -154,6 +158,8 @@ bool GdiCanvas::WellInsideScope(const RECT& bounds) const {
 }
 
 RECT GdiCanvas::LabelBounds(Point at, std::size_t length) const {
+    // Without the font's measures the label counts as reaching the edge.
+    if (labelMetrics_.tmHeight <= 0) return {LONG_MIN / 2, LONG_MIN / 2, LONG_MAX / 2, LONG_MAX / 2};
     // No glyph is wider than the font's widest one; a glyph may hang over its
     // cell by a little on either side.
     const LONG slack = labelMetrics_.tmHeight + 2;
@@ -162,16 +168,14 @@ RECT GdiCanvas::LabelBounds(Point at, std::size_t length) const {
 }
 
 void GdiCanvas::EraseSweepLine(Point centre, Point end) {
-    ClipFor({std::min(centre.x, end.x), std::min(centre.y, end.y), std::max(centre.x, end.x) + 1,
-             std::max(centre.y, end.y) + 1});
+    ClipFor(LineBounds(centre, end));
     // With the context's own pen, the default black one.
     MoveToEx(dc_, centre.x, centre.y, nullptr);
     LineTo(dc_, end.x, end.y);
 }
 
 void GdiCanvas::DrawSweepLine(Point centre, Point end, Colour colour) {
-    ClipFor({std::min(centre.x, end.x), std::min(centre.y, end.y), std::max(centre.x, end.x) + 1,
-             std::max(centre.y, end.y) + 1});
+    ClipFor(LineBounds(centre, end));
     GdiObject<HPEN> pen(CreatePen(PS_SOLID, 1, colour));
     SelectedObject selected(dc_, pen.Get());
     MoveToEx(dc_, centre.x, centre.y, nullptr);
