@@ -180,7 +180,7 @@ void TControl::Destroy() {
 }
 
 TLabel::TLabel(TForm& parent, int left, int top, const std::string& text, DWORD extraStyle)
-    : TControl(parent, {L"STATIC", text, left, top, 10, 13, SS_LEFT | extraStyle}) {
+    : TControl(parent, {L"STATIC", text, left, top, 10, 13, SS_LEFTNOWORDWRAP | extraStyle}) {
     AutoSize();
 }
 
@@ -197,7 +197,8 @@ void TLabel::AutoSize() {
     DrawTextW(dc, Wide(text.empty() ? " " : text).c_str(), -1, &r, DT_CALCRECT | DT_LEFT);
     SelectObject(dc, old);
     ReleaseDC(hwnd_, dc);
-    SetWindowPos(hwnd_, nullptr, 0, 0, text.empty() ? 0 : r.right, r.bottom, SWP_NOMOVE | SWP_NOZORDER);
+    // A little room to spare: the control's own drawing may need a pixel or two more.
+    SetWindowPos(hwnd_, nullptr, 0, 0, text.empty() ? 0 : r.right + 2, r.bottom, SWP_NOMOVE | SWP_NOZORDER);
     InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
