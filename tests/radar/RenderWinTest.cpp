@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Offscreen.h"
+#include "WaveSound.h"
 #include "WinTestUtil.h"
 
 using namespace vektora;
@@ -246,4 +247,17 @@ TEST(VektoraRender, PortraitConsoleHasItsPanelsBelowTheScope) {
     const auto knobs = BitmapPixels(self, kKnobsBitmap, kw, kh);
     EXPECT_EQ(Mismatches(s.surface, {116, 794, 268, 908}, grille, gw), 0);
     EXPECT_EQ(Mismatches(s.surface, {512, 861, 641, 897}, knobs, kw), 0);
+}
+
+TEST(VektoraSound, ClipsPlayFromTheModulesWaveResources) {
+    WaveSound sound(GetModuleHandleW(nullptr));
+    EXPECT_FALSE(sound.StartClip(kFirstClip + kClipCount));  // no such clip: nothing held
+    for (int id = kFirstClip; id < kFirstClip + kClipCount; ++id) {
+        ASSERT_TRUE(sound.StartClip(id)) << id;  // from memory, while the caller goes on
+        sound.GiveUpClip();
+    }
+    sound.StopPlayback();
+    const std::int32_t a = sound.ClockMs();
+    Sleep(120);
+    EXPECT_GE(sound.ClockMs() - a, 100);
 }
