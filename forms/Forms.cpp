@@ -67,8 +67,10 @@ std::string LocaleText(LCTYPE type, const char* fallback) {
 
 std::string FormatN(double value, int decimals) {
     // Built from the locale's separators: the system's own number formatting
-    // under Wine mis-groups long numbers.
-    return zpkg::FormatNumber(value, decimals, LocaleText(LOCALE_STHOUSAND, ","), LocaleText(LOCALE_SDECIMAL, "."));
+    // under Wine mis-groups long numbers. They are read once per program.
+    static const std::string thousands = LocaleText(LOCALE_STHOUSAND, ",");
+    static const std::string decimal = LocaleText(LOCALE_SDECIMAL, ".");
+    return zpkg::FormatNumber(value, decimals, thousands, decimal);
 }
 
 // ---- application ----
@@ -164,7 +166,17 @@ void TControl::SetVisible(bool visible) { ShowWindow(hwnd_, visible ? SW_SHOW : 
 bool TControl::Visible() const { return IsWindowVisible(hwnd_) != FALSE; }
 void TControl::SetEnabled(bool enabled) { EnableWindow(hwnd_, enabled); }
 bool TControl::Enabled() const { return IsWindowEnabled(hwnd_) != FALSE; }
-void TControl::SetText(const std::string& text) { SetWindowTextW(hwnd_, Wide(text).c_str()); }
+void TControl::SetText(const std::string& text) {
+    SetWindowTextW(hwnd_, Wide(text).c_str());
+    hasLastText_ = false;
+}
+
+void TControl::SetTextOnce(const std::string& text) {
+    if (hasLastText_ && text == lastText_) return;
+    SetWindowTextW(hwnd_, Wide(text).c_str());
+    lastText_ = text;
+    hasLastText_ = true;
+}
 
 std::string TControl::Text() const {
     int len = GetWindowTextLengthW(hwnd_);
@@ -185,6 +197,8 @@ TLabel::TLabel(TForm& parent, int left, int top, const std::string& text, DWORD 
 }
 
 void TLabel::SetCaption(const std::string& text) {
+    if (text == caption_ && !text.empty()) return;
+    caption_ = text;
     SetText(text);
     AutoSize();
 }

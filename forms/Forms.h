@@ -87,6 +87,8 @@ public:
     bool Enabled() const;
     // Text in code page 1252.
     void SetText(const std::string& text);
+    // Sets the text only when it differs from what was last set this way.
+    void SetTextOnce(const std::string& text);
     std::string Text() const;
     void Destroy();
 
@@ -106,14 +108,20 @@ protected:
     TForm& form_;
     HWND hwnd_ = nullptr;
     int id_ = 0;
+    std::string lastText_;
+    bool hasLastText_ = false;
 };
 
 class TLabel : public TControl {
 public:
     // A label sizes itself to its text.
     TLabel(TForm& parent, int left, int top, const std::string& text, DWORD extraStyle = 0);
+    // Sets the text and sizes the label to it; the same text again costs nothing.
     void SetCaption(const std::string& text);
     void AutoSize();
+
+private:
+    std::string caption_;
 };
 
 class TStaticText : public TControl {

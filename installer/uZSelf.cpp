@@ -62,7 +62,8 @@ public:
         status_->FolderNow = folder;
         status_->BytesDone = bytesDone;
         status_->Refresh();
-        status_->Repaint();
+        // Only what changed is painted again, at once.
+        UpdateWindow(status_->Handle());
     }
 
     void CloseProgress(bool success) override {

@@ -31,11 +31,14 @@ void TfmZStatus::FormShow() {
 }
 
 void TfmZStatus::Refresh() {
-    lbJobDone.SetText(zforms::FormatN(BytesDone, 0) + " bytes processados de " + zforms::FormatN(BytesToDo, 0) +
+    lbJobDone.SetTextOnce(zforms::FormatN(BytesDone, 0) + " bytes processados de " + zforms::FormatN(BytesToDo, 0) +
                       " bytes a processar");
     lbFileNow.SetCaption(FileNow);
     lbFolderNow.SetCaption(FolderNow);
-    if (BytesToDo > 0) ProgressBar.SetPosition(static_cast<int>(std::lround(BytesDone / BytesToDo * 100)));
+    if (BytesToDo > 0) {
+        const int position = static_cast<int>(std::lround(BytesDone / BytesToDo * 100));
+        if (position != ProgressBar.Position()) ProgressBar.SetPosition(position);
+    }
 }
 
 void TfmZStatus::btStopNowClick() {

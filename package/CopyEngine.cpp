@@ -172,7 +172,7 @@ bool TCopyRun::PrepareFolders() {
         group->Folders[0].Text.clear();
         for (std::size_t f = 1; f < group->Folders.size(); ++f) {
             const std::string path = RemoveBackslash(group->BaseFolder + group->Folders[f].Text);
-            if (path.empty() || files_.Lookup(path)) continue;
+            if (path.empty() || files_.Exists(path)) continue;
             if (!files_.CreateFolder(path)) {
                 ui_.Ask(13, path);
                 return false;
@@ -206,11 +206,12 @@ bool TCopyRun::CopyFiles() {
                 ui_.Progress(entry.Name, AddBackslash(DestRoot, "") + folderText, done);
 
                 bool copy = false;
+                const bool exists = files_.Exists(destination);
                 if (yesInFolder) {
                     copy = true;
                 } else if (noInFolder) {
-                    copy = !files_.Lookup(destination).has_value();
-                } else if (files_.Lookup(destination)) {
+                    copy = !exists;
+                } else if (exists) {
                     switch (ui_.AskOverwrite(destination, entry.Name, entry.FileDate)) {
                     case 0: copy = true; break;
                     case 1: break;
@@ -225,7 +226,7 @@ bool TCopyRun::CopyFiles() {
                     copy = true;
                 }
                 if (copy) {
-                    if (!CopyOne(entry, destination, source)) CancelFlag = 1;
+                    if (!CopyOne(entry, destination, source, exists)) CancelFlag = 1;
                 } else {
                     entry.Copied = 0;
                 }
@@ -237,9 +238,9 @@ bool TCopyRun::CopyFiles() {
     return true;
 }
 
-bool TCopyRun::CopyOne(TZData& entry, const std::string& destination, const std::string& source) {
+bool TCopyRun::CopyOne(TZData& entry, const std::string& destination, const std::string& source, bool exists) {
     bool failed = false;
-    if (files_.Lookup(destination) && !files_.ClearReadOnly(destination)) {
+    if (exists && !files_.ClearReadOnly(destination)) {
         failed = true;
     } else {
         auto out = files_.Create(destination);
@@ -295,7 +296,7 @@ void TCopyRun::DeleteUnpacked() {
     for (auto& group : groups_) {
         for (std::size_t f = group->Folders.size(); f-- > 1;) {
             const std::string path = RemoveBackslash(group->BaseFolder + group->Folders[f].Text);
-            if (files_.Lookup(path) && !files_.RemoveFolder(path)) fails.Item(path);
+            if (files_.Exists(path) && !files_.RemoveFolder(path)) fails.Item(path);
         }
         std::string level = RemoveBackslash(group->BaseFolder);
         for (int i = 0; i < group->CreatedLevels && !level.empty(); ++i) {

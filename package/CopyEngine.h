@@ -69,7 +69,7 @@ public:
 private:
     bool PrepareFolders();
     bool CopyFiles();
-    bool CopyOne(TZData& entry, const std::string& destination, const std::string& source);
+    bool CopyOne(TZData& entry, const std::string& destination, const std::string& source, bool exists);
     TRunOutcome Cancelled();
 
     TPackageRecord& rec_;

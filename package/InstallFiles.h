@@ -38,6 +38,8 @@ public:
     virtual ~IInstallFiles() = default;
     // Any entry of that name, hidden and system ones included; nullopt when none.
     virtual std::optional<TEntryInfo> Lookup(const std::string& path) = 0;
+    // Whether any entry of that name exists: the cheap question asked per file.
+    virtual bool Exists(const std::string& path) = 0;
     virtual std::optional<TFileStamp> Stamp(const std::string& path) = 0;
     virtual bool CreateFolder(const std::string& path) = 0;
     virtual bool RemoveFolder(const std::string& path) = 0;

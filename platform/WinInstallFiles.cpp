@@ -40,11 +40,31 @@ private:
 
 } // namespace
 
+namespace {
+
+// The time-zone rules in force in a year, asked once per year: the system
+// call behind them is dear under Wine, and they do not change during a run.
+const TIME_ZONE_INFORMATION* ZoneOfYear(WORD year) {
+    static WORD cachedYear = 0;
+    static TIME_ZONE_INFORMATION cached{};
+    static bool valid = false;
+    if (year != cachedYear) {
+        DYNAMIC_TIME_ZONE_INFORMATION dynamic{};
+        valid = GetDynamicTimeZoneInformation(&dynamic) != TIME_ZONE_ID_INVALID &&
+                GetTimeZoneInformationForYear(year, &dynamic, &cached);
+        cachedYear = year;
+    }
+    return valid ? &cached : nullptr;
+}
+
+} // namespace
+
 std::optional<std::uint32_t> DosDateFromFileTime(const FILETIME& utc) {
     SYSTEMTIME universal{}, local{};
-    // The offset of that date, not today's: SystemTimeToTzSpecificLocalTime
-    // applies the daylight-saving rule in force at the given moment.
-    if (!FileTimeToSystemTime(&utc, &universal) || !SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local))
+    // The offset of that date, not today's: the conversion applies the
+    // daylight-saving rule in force at the given moment.
+    if (!FileTimeToSystemTime(&utc, &universal) ||
+        !SystemTimeToTzSpecificLocalTime(ZoneOfYear(universal.wYear), &universal, &local))
         return std::nullopt;
     return zpkg::PackDosDateTime(
         {local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond});
@@ -61,7 +81,8 @@ std::optional<FILETIME> FileTimeFromDosDate(std::uint32_t dosDate) {
     local.wSecond = static_cast<WORD>(t.Second);
     SYSTEMTIME universal{};
     FILETIME ft{};
-    if (!TzSpecificLocalTimeToSystemTime(nullptr, &local, &universal) || !SystemTimeToFileTime(&universal, &ft))
+    if (!TzSpecificLocalTimeToSystemTime(ZoneOfYear(local.wYear), &local, &universal) ||
+        !SystemTimeToFileTime(&universal, &ft))
         return std::nullopt;
     return ft;
 }
@@ -75,6 +96,11 @@ std::optional<zpkg::TEntryInfo> TWinInstallFiles::Lookup(const std::string& path
     info.IsFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     info.FoundName = NarrowLossy(data.cFileName);
     return info;
+}
+
+bool TWinInstallFiles::Exists(const std::string& path) {
+    // One round trip to the server, where a directory search takes three.
+    return GetFileAttributesW(Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 std::optional<zpkg::TFileStamp> TWinInstallFiles::Stamp(const std::string& path) {

@@ -16,6 +16,7 @@ std::optional<FILETIME> FileTimeFromDosDate(std::uint32_t dosDate);
 class TWinInstallFiles : public zpkg::IInstallFiles {
 public:
     std::optional<zpkg::TEntryInfo> Lookup(const std::string& path) override;
+    bool Exists(const std::string& path) override;
     std::optional<zpkg::TFileStamp> Stamp(const std::string& path) override;
     bool CreateFolder(const std::string& path) override;
     bool RemoveFolder(const std::string& path) override;

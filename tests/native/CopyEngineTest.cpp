@@ -50,6 +50,7 @@ public:
         if (it == entries.end()) return std::nullopt;
         return TEntryInfo{it->second.folder, path.substr(path.find_last_of('\\') + 1)};
     }
+    bool Exists(const std::string& path) override { return Has(path); }
     std::optional<TFileStamp> Stamp(const std::string& path) override {
         auto it = entries.find(path);
         if (it == entries.end() || it->second.folder) return std::nullopt;

@@ -1,0 +1,234 @@
+// Installation speed, measured against two baselines in the same run:
+// xcopy of the same tree under the same Wine, and the floor of this design —
+// a minimal copier that does only what the installer must do per file
+// (4096-byte blocks through one buffer, the date set on the open handle, a
+// three-line progress window updated twice per file, pending messages let
+// through once per file). Rounds alternate the three; medians and per-round
+// ratios are printed. Not a test: nothing here passes or fails on a figure.
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "InstallerDriver.h"
+
+namespace {
+
+using namespace wintest;
+using Clock = std::chrono::steady_clock;
+
+struct TPayload {
+    std::string Name;
+    std::string Stage;  // staging folder
+    std::string Disc;
+    std::vector<std::string> Files;  // relative paths
+};
+
+void MakeFolders(const std::string& path) {
+    for (std::size_t cut = path.find('\\', 3); cut != std::string::npos; cut = path.find('\\', cut + 1))
+        CreateDirectoryW(uia::Wide(path.substr(0, cut)).c_str(), nullptr);
+    CreateDirectoryW(uia::Wide(path).c_str(), nullptr);
+}
+
+void WriteSized(const std::string& path, std::size_t size, unsigned seed) {
+    std::vector<unsigned char> data(size);
+    for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<unsigned char>((seed * 2654435761u + i * 7) >> 3);
+    WriteFileBytes(path, data);
+}
+
+TPayload LargePayload(const std::string& root) {
+    TPayload p{"large (4 x 100 MB)", root + "\\stage-large", "", {}};
+    MakeFolders(p.Stage);
+    for (int i = 0; i < 4; ++i) {
+        const std::string name = "grande" + std::to_string(i) + ".bin";
+        p.Files.push_back(name);
+        if (GetFileAttributesW(uia::Wide(p.Stage + "\\" + name).c_str()) == INVALID_FILE_ATTRIBUTES)
+            WriteSized(p.Stage + "\\" + name, 100u << 20, static_cast<unsigned>(i));
+    }
+    return p;
+}
+
+TPayload SmallPayload(const std::string& root, int count) {
+    TPayload p{"small (" + std::to_string(count) + " files of 1-16 KB)", root + "\\stage-small", "", {}};
+    MakeFolders(p.Stage);
+    const bool made = GetFileAttributesW(uia::Wide(p.Stage + "\\p00").c_str()) != INVALID_FILE_ATTRIBUTES;
+    for (int i = 0; i < count; ++i) {
+        // 20 top folders of 10 subfolders each, a hundred files per leaf.
+        char rel[64];
+        std::snprintf(rel, sizeof rel, "p%02d\\s%02d\\f%05d.dat", i / 1000, (i / 100) % 10, i);
+        p.Files.push_back(rel);
+        if (made) continue;
+        std::string path = p.Stage + "\\" + rel;
+        MakeFolders(path.substr(0, path.find_last_of('\\')));
+        WriteSized(path, 1024 + static_cast<std::size_t>((i * 7919) % (15 * 1024)), static_cast<unsigned>(i));
+    }
+    return p;
+}
+
+double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+// The first message box of process `pid` with this caption, polled finely:
+// the time of its appearance is what is measured.
+HWND PollBox(const std::string& caption, DWORD pid, int timeoutMs) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const std::wstring wanted = uia::Wide(caption);
+    while (Clock::now() < deadline) {
+        HWND found = nullptr;
+        for (HWND w = FindWindowExW(nullptr, nullptr, L"#32770", wanted.c_str()); w;
+             w = FindWindowExW(nullptr, w, L"#32770", wanted.c_str())) {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(w, &owner);
+            if (owner == pid) found = w;
+        }
+        if (found) return found;
+        Sleep(5);
+    }
+    return nullptr;
+}
+
+// The real installer, driven through its windows: from the answer that
+// starts the copy to the success message.
+double RunInstaller(const TPayload& p, const std::string& out) {
+    TInstaller installer;
+    if (!installer.Start(p.Disc)) return -1;
+    installer.TypeDestination(out);
+    installer.PressButton("&Instalar");
+    auto box = installer.WaitBox("Aten\xE7\xE3o!", 30000);
+    if (!box) return -1;
+    const auto start = Clock::now();
+    uia::PressMessageBoxButton(*box, IDYES);
+    HWND success = PollBox("Sucesso", installer.Pid(), 600000);
+    const auto end = Clock::now();
+    if (!success) return -1;
+    Sleep(200);
+    if (auto b = uia::ReadMessageBox(success)) uia::PressMessageBoxButton(*b, IDOK);
+    installer.WaitExit(30000);
+    return Seconds(start, end);
+}
+
+double RunXcopy(const TPayload& p, const std::string& out) {
+    uia::TProcess x;
+    const auto start = Clock::now();
+    if (!x.Start("C:\\windows\\system32\\xcopy.exe", "\"" + p.Disc + "\" \"" + out + "\" /E /I /Y /Q", "",
+                 out + ".log"))
+        return -1;
+    x.Wait(600000);
+    return Seconds(start, Clock::now());
+}
+
+// The floor: the per-file work this design cannot avoid.
+class TFloorWindow {
+public:
+    TFloorWindow() {
+        hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, L"STATIC", L"", WS_POPUP | WS_CAPTION | WS_VISIBLE,
+                                200, 200, 465, 176, nullptr, nullptr, nullptr, nullptr);
+        for (int i = 0; i < 3; ++i)
+            lines_[i] = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 10, 10 + 30 * i, 440, 16, hwnd_,
+                                        nullptr, nullptr, nullptr);
+    }
+    ~TFloorWindow() { DestroyWindow(hwnd_); }
+    void Update(const std::wstring& file, const std::wstring& folder, const std::wstring& done) {
+        SetWindowTextW(lines_[0], file.c_str());
+        SetWindowTextW(lines_[1], folder.c_str());
+        SetWindowTextW(lines_[2], done.c_str());
+        UpdateWindow(hwnd_);
+    }
+
+private:
+    HWND hwnd_;
+    HWND lines_[3];
+};
+
+double RunFloor(const TPayload& p, const std::string& out) {
+    const auto start = Clock::now();
+    TFloorWindow window;
+    std::vector<unsigned char> buffer(4096);
+    long long done = 0;
+    std::string madeFolder;
+    for (const auto& rel : p.Files) {
+        const std::string source = p.Disc + "\\" + rel, destination = out + "\\" + rel;
+        const std::string folder = destination.substr(0, destination.find_last_of('\\'));
+        if (folder != madeFolder) {
+            MakeFolders(folder);
+            madeFolder = folder;
+        }
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        const std::wstring wfile = uia::Wide(rel), wfolder = uia::Wide(folder);
+        window.Update(wfile, wfolder, std::to_wstring(done));
+        HANDLE in = CreateFileW(uia::Wide(source).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                nullptr);
+        HANDLE outFile = CreateFileW(uia::Wide(destination).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
+                                     nullptr);
+        FILETIME written{};
+        GetFileTime(in, nullptr, nullptr, &written);
+        DWORD got = 0, put = 0;
+        while (ReadFile(in, buffer.data(), 4096, &got, nullptr) && got > 0) {
+            WriteFile(outFile, buffer.data(), got, &put, nullptr);
+            done += got;
+        }
+        SetFileTime(outFile, nullptr, nullptr, &written);
+        CloseHandle(in);
+        CloseHandle(outFile);
+        window.Update(wfile, wfolder, std::to_wstring(done));
+    }
+    return Seconds(start, Clock::now());
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Arguments: Empacotar.exe Instalar.exe Purgex.exe [rounds] [small file count]
+    for (int i = 1; i < argc; ++i) Args().push_back(argv[i]);
+    const int rounds = argc > 4 ? std::atoi(argv[4]) : 3;
+    const int smallCount = argc > 5 ? std::atoi(argv[5]) : 20000;
+    const std::string root = "C:\\ZBench";
+    MakeFolders(root);
+    TDiscMaker maker("zbench");
+    std::vector<TPayload> payloads = {LargePayload(root), SmallPayload(root, smallCount)};
+    for (auto& p : payloads) {
+        std::printf("bench: staging and building the disc of the %s payload\n", p.Name.c_str());
+        std::fflush(stdout);
+        // The staging folder is already on disk: the maker only needs the manifest.
+        const std::string manifest = "DisplayName=Bench\n[Group]\nBaseFolder=C:\\ZBench\\padrao\nSource=" + p.Stage + "\n";
+        p.Disc = maker.Build(manifest, {});
+        if (p.Disc.empty()) {
+            std::printf("bench: Empacotar.exe failed: %s\n", maker.LastOutput.c_str());
+            return 1;
+        }
+    }
+    const std::vector<std::pair<std::string, std::function<double(const TPayload&, const std::string&)>>> methods = {
+        {"installer", RunInstaller}, {"floor", RunFloor}, {"xcopy", RunXcopy}};
+    for (const auto& p : payloads) {
+        std::vector<std::vector<double>> times(methods.size());
+        for (int r = 0; r < rounds; ++r) {
+            for (std::size_t m = 0; m < methods.size(); ++m) {
+                const std::string out = root + "\\out-" + methods[m].first;
+                RemoveTree(out);
+                DeleteFileW(uia::Wide(out + ".log").c_str());
+                times[m].push_back(methods[m].second(p, out));
+                RemoveTree(out);
+            }
+            std::printf("bench: %s round %d: installer %.2f s, floor %.2f s, xcopy %.2f s; "
+                        "installer/floor %.3f, installer/xcopy %.3f\n",
+                        p.Name.c_str(), r + 1, times[0][r], times[1][r], times[2][r], times[0][r] / times[1][r],
+                        times[0][r] / times[2][r]);
+            std::fflush(stdout);
+        }
+        const double inst = Median(times[0]), floor = Median(times[1]), xcopy = Median(times[2]);
+        std::printf("bench: %s medians: installer %.2f s, floor %.2f s, xcopy %.2f s; installer/floor %.3f "
+                    "(goal at most 1.15), installer/xcopy %.3f\n",
+                    p.Name.c_str(), inst, floor, xcopy, inst / floor, inst / xcopy);
+        std::fflush(stdout);
+    }
+    return 0;
+}
