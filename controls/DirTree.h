@@ -6,7 +6,10 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <memory>
 #include <string>
 
 #include "Forms.h"
@@ -71,8 +74,9 @@ public:
     bool OnNotify(NMHDR* hdr, LRESULT& result) override;
 
 private:
+    // The node records, the tree's notifications and the mouse subclass.
     struct TImpl;
-    TImpl* impl_;
+    std::unique_ptr<TImpl> impl_;
     std::string mask_;
     TFileType fileType_;
     bool readFiles_;
