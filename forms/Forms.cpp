@@ -139,6 +139,8 @@ TControl::TControl(TForm& parent, const TCreateArgs& a) : form_(parent) {
     parent.Register(this);
 }
 
+TControl::~TControl() { form_.Unregister(this); }
+
 void TControl::SetBounds(int left, int top, int width, int height) {
     MoveWindow(hwnd_, left, top, width, height, TRUE);
 }
@@ -187,6 +189,7 @@ std::string TControl::Text() const {
 }
 
 void TControl::Destroy() {
+    form_.Unregister(this);
     if (hwnd_) DestroyWindow(hwnd_);
     hwnd_ = nullptr;
 }
@@ -204,16 +207,18 @@ void TLabel::SetCaption(const std::string& text) {
 }
 
 void TLabel::AutoSize() {
-    const std::string text = Text();
-    HDC dc = GetDC(hwnd_);
-    HGDIOBJ old = SelectObject(dc, form_.Font());
-    RECT r{0, 0, 0, 0};
-    DrawTextW(dc, Wide(text.empty() ? " " : text).c_str(), -1, &r, DT_CALCRECT | DT_LEFT);
-    SelectObject(dc, old);
-    ReleaseDC(hwnd_, dc);
+    const std::string text = caption_.empty() ? Text() : caption_;
+    // Measured on the form's own memory DC: no round trip to the window system.
+    const SIZE size = form_.MeasureText(text.empty() ? " " : text);
     // A little room to spare: the control's own drawing may need a pixel or two more.
-    SetWindowPos(hwnd_, nullptr, 0, 0, text.empty() ? 0 : r.right + 2, r.bottom, SWP_NOMOVE | SWP_NOZORDER);
-    InvalidateRect(hwnd_, nullptr, TRUE);
+    const int width = text.empty() ? 0 : size.cx + 2;
+    // A label only grows while it is shown over and over (a progress line):
+    // moving a window is dear, and the static control paints its whole area anyway.
+    if (width > width_ || size.cy != height_ || text.empty()) {
+        SetWindowPos(hwnd_, nullptr, 0, 0, width, size.cy, SWP_NOMOVE | SWP_NOZORDER);
+        width_ = width;
+        height_ = size.cy;
+    }
 }
 
 TStaticText::TStaticText(TForm& parent, int left, int top, int width, int height, const std::string& text)
@@ -344,7 +349,15 @@ TForm::TForm(TApplication& app, const TFormArgs& args) : app_(app), fontHeight_(
     SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TForm::WndProc));
 }
 
+void TForm::Unregister(TControl* control) {
+    for (auto it = controls_.begin(); it != controls_.end();)
+        it = it->second == control ? controls_.erase(it) : std::next(it);
+    if (defaultButton_ == control) defaultButton_ = nullptr;
+    if (cancelButton_ == control) cancelButton_ = nullptr;
+}
+
 TForm::~TForm() {
+    if (measureDc_) DeleteDC(measureDc_);
     if (hwnd_) {
         SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
         DestroyWindow(hwnd_);
@@ -353,21 +366,31 @@ TForm::~TForm() {
 
 void TForm::SetFontHeight(int height) {
     fontHeight_ = height;
+    // The old font must not stay selected in the measuring DC when it is deleted.
+    if (measureDc_) {
+        SelectObject(measureDc_, GetStockObject(SYSTEM_FONT));
+        measureFont_ = nullptr;
+    }
     font_.Reset(CreateFontW(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, L"MS Sans Serif"));
     for (auto& [hwnd, control] : controls_) SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), TRUE);
     for (auto& [hwnd, control] : controls_)
         if (auto* label = dynamic_cast<TLabel*>(control)) label->AutoSize();
 }
 
-int TForm::TextWidth(const std::string& text) const {
-    HDC dc = GetDC(hwnd_);
-    HGDIOBJ old = SelectObject(dc, font_.Get());
-    SIZE size{};
-    const std::wstring w = Wide(text);
-    GetTextExtentPoint32W(dc, w.c_str(), static_cast<int>(w.size()), &size);
-    SelectObject(dc, old);
-    ReleaseDC(hwnd_, dc);
-    return size.cx;
+int TForm::TextWidth(const std::string& text) const { return MeasureText(text).cx; }
+
+SIZE TForm::MeasureText(const std::string& text) const {
+    if (!measureDc_) {
+        measureDc_ = CreateCompatibleDC(nullptr);
+        measureFont_ = nullptr;
+    }
+    if (measureFont_ != font_.Get()) {
+        SelectObject(measureDc_, font_.Get());
+        measureFont_ = font_.Get();
+    }
+    RECT r{0, 0, 0, 0};
+    DrawTextW(measureDc_, Wide(text).c_str(), -1, &r, DT_CALCRECT | DT_LEFT);
+    return SIZE{r.right, r.bottom};
 }
 
 void TForm::Show() {

@@ -72,7 +72,8 @@ class TControl {
 public:
     TControl(const TControl&) = delete;
     TControl& operator=(const TControl&) = delete;
-    virtual ~TControl() = default;
+    // The form forgets the control; its window goes with the form's.
+    virtual ~TControl();
 
     HWND Handle() const { return hwnd_; }
     int Id() const { return id_; }
@@ -122,6 +123,8 @@ public:
 
 private:
     std::string caption_;
+    int width_ = -1;
+    int height_ = -1;
 };
 
 class TStaticText : public TControl {
@@ -242,6 +245,7 @@ public:
     void SetFontHeight(int height);
     // Measures a text in the form's font.
     int TextWidth(const std::string& text) const;
+    SIZE MeasureText(const std::string& text) const;
 
     // Called once the window and its controls exist (like a create event).
     std::function<void()> OnShow;
@@ -250,6 +254,7 @@ public:
     std::function<void()> OnClose;
 
     void Register(TControl* control) { controls_[control->Handle()] = control; }
+    void Unregister(TControl* control);
     int NextControlId() { return nextId_++; }
     void SetDefaultButton(TButton* b) { defaultButton_ = b; }
     void SetCancelButton(TButton* b) { cancelButton_ = b; }
@@ -270,6 +275,9 @@ private:
     std::map<HWND, TControl*> controls_;
     TButton* defaultButton_ = nullptr;
     TButton* cancelButton_ = nullptr;
+    // A memory DC with the form's font, for measuring texts.
+    mutable HDC measureDc_ = nullptr;
+    mutable HFONT measureFont_ = nullptr;
 };
 
 // Text conversions at the edge.

@@ -55,7 +55,11 @@ TPayload LargePayload(const std::string& root) {
 TPayload SmallPayload(const std::string& root, int count) {
     TPayload p{"small (" + std::to_string(count) + " files of 1-16 KB)", root + "\\stage-small", "", {}};
     MakeFolders(p.Stage);
-    const bool made = GetFileAttributesW(uia::Wide(p.Stage + "\\p00").c_str()) != INVALID_FILE_ATTRIBUTES;
+    // Staged once and reused; a marker names the count it was made for.
+    const std::string marker = p.Stage + "\\..\\stage-small-" + std::to_string(count) + ".done";
+    const bool made = GetFileAttributesW(uia::Wide(marker).c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (!made) RemoveTree(p.Stage);
+    MakeFolders(p.Stage);
     for (int i = 0; i < count; ++i) {
         // 20 top folders of 10 subfolders each, a hundred files per leaf.
         char rel[64];
@@ -66,6 +70,7 @@ TPayload SmallPayload(const std::string& root, int count) {
         MakeFolders(path.substr(0, path.find_last_of('\\')));
         WriteSized(path, 1024 + static_cast<std::size_t>((i * 7919) % (15 * 1024)), static_cast<unsigned>(i));
     }
+    if (!made) WriteFileBytes(marker, {});
     return p;
 }
 
@@ -216,6 +221,15 @@ int main(int argc, char** argv) {
                 RemoveTree(out);
                 DeleteFileW(uia::Wide(out + ".log").c_str());
                 times[m].push_back(methods[m].second(p, out));
+                // Every method must have made the whole tree, or its time means nothing.
+                std::size_t missing = 0;
+                for (const auto& rel : p.Files)
+                    if (GetFileAttributesW(uia::Wide(out + "\\" + rel).c_str()) == INVALID_FILE_ATTRIBUTES) ++missing;
+                if (missing) {
+                    std::printf("bench: %s left %zu of %zu files out\n", methods[m].first.c_str(), missing,
+                                p.Files.size());
+                    times[m].back() = -1;
+                }
                 RemoveTree(out);
             }
             std::printf("bench: %s round %d: installer %.2f s, floor %.2f s, xcopy %.2f s; "

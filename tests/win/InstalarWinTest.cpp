@@ -167,8 +167,18 @@ TEST_F(Instalar, DestinationQuestionsThatEndTheRun) {
         EXPECT_EQ(installer.Destination(), c.shownAfter) << c.typed;
         EXPECT_TRUE(IsWindowVisible(installer.Main())) << c.typed;
     }
+    // A destination the code page cannot name is refused before anything is made.
+    auto edit = installer.Control("Edit");
+    ASSERT_TRUE(edit);
+    SendMessageW(edit->Hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"C:\\ZTeste\\\x65E5\x672C"));
+    installer.PressButton("&Instalar");
+    installer.Answer("Problemas", "A sele\xE7\xE3o n\xE3o \xE9 permitida.\n\rVerifique se h\xE1 caracteres ilegais.", IDOK);
     EXPECT_TRUE(Entries("C:\\ZTeste").empty());
     EXPECT_FALSE(Exists("C:\\ZPasta"));
+
+    // Closing the window while nothing is awaited closes it at once.
+    PostMessageW(installer.Main(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(installer.WaitExit(10000), std::optional<DWORD>(0));
 }
 
 TEST_F(Instalar, OverwriteChoices) {

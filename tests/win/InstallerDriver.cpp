@@ -21,7 +21,18 @@ std::string TDiscMaker::Build(const std::string& manifest, const std::map<std::s
         for (std::size_t cut = relative.find('\\'); cut != std::string::npos; cut = relative.find('\\', cut + 1))
             CreateDirectoryW(uia::Wide(stage + "\\" + relative.substr(0, cut)).c_str(), nullptr);
         if (relative.back() == '\\') continue;  // an empty folder
-        WriteFileBytes(stage + "\\" + relative, std::vector<unsigned char>(content.begin(), content.end()));
+        const std::string path = stage + "\\" + relative;
+        WriteFileBytes(path, std::vector<unsigned char>(content.begin(), content.end()));
+        // A fixed date long past: a file the installer creates now can never
+        // pass for a package file by its date.
+        SYSTEMTIME when{2021, 6, 2, 15, 13, 20, 31, 0};
+        FILETIME ft{};
+        SystemTimeToFileTime(&when, &ft);
+        HANDLE h = CreateFileW(uia::Wide(path).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            SetFileTime(h, nullptr, nullptr, &ft);
+            CloseHandle(h);
+        }
     }
     const std::string manifestPath = root + "\\pacote.manifest";
     std::string text = "[Package]\nInstaller=" + dist_.Path() + "\\Instalar.exe\n" + manifest;

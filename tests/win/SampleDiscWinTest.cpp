@@ -121,10 +121,16 @@ TEST_F(SampleDisc, DiscHoldsWhatTheManifestSays) {
     EXPECT_NE(json.find("\"Name\": \"Execu\xC3\xA7\xC3\xB5" "es\""), std::string::npos);
     EXPECT_NE(json.find("\"GroupName\": \"Marvolent\\\\Exemplo\""), std::string::npos);
 
-    // The disc's installer reads its description and ends without a complaint.
+    // The disc's installer reads its description and shows the package.
     uia::TProcess installer;
     ASSERT_TRUE(installer.Start(disc + "\\Instalar.exe"));
-    EXPECT_EQ(installer.Wait(20000), std::optional<DWORD>(0));
+    HWND main = uia::WaitForWindow("Instalador - Marvolent", "ZFormWindow", installer.Pid(), 20000);
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(uia::FindControl(main, "Static", "Quero instalar \" Exemplo Marvolent\""));
+    if (auto cancel = uia::FindControl(main, "Button", "&Cancelar")) uia::Press(cancel->Hwnd);
+    const auto code = installer.Wait(20000);
+    if (!code) installer.Kill();
+    EXPECT_EQ(code, std::optional<DWORD>(0));
 
     // A manifest error refuses the build and leaves the disc as it was.
     const std::string bad = Samples("exemplo-erro.manifest");

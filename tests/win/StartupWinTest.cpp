@@ -50,6 +50,19 @@ std::vector<unsigned char> SmallDescription(std::int64_t imageSize) {
     return bytes ? *bytes : std::vector<unsigned char>{};
 }
 
+// The installer asks for administrator rights and the version 6 common controls.
+TEST(StartupWin, InstallerManifest) {
+    HMODULE image = LoadLibraryExW(uia::Wide(Installer()).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(image, nullptr);
+    HRSRC found = FindResourceW(image, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+    ASSERT_NE(found, nullptr);
+    const char* text = static_cast<const char*>(LockResource(LoadResource(image, found)));
+    const std::string manifest(text, SizeofResource(image, found));
+    EXPECT_NE(manifest.find("level=\"requireAdministrator\""), std::string::npos);
+    EXPECT_NE(manifest.find("Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""), std::string::npos);
+    FreeLibrary(image);
+}
+
 TEST(StartupWin, BareInstallerShowsMessage6NamingItself) {
     ExpectBoxThenEnd(Installer(), "", "Problemas", Message6(Installer()), 1);
 }
@@ -66,9 +79,17 @@ TEST(StartupWin, InstallerReadsItsDescriptionOrRefusesADamagedOne) {
     const std::string good = folder / "Instalar.exe";
     ASSERT_TRUE(wintest::WriteFileBytes(good, disc));
     {
+        // A sound description: the main window shows the package.
         uia::TProcess p;
         ASSERT_TRUE(p.Start(good));
+        HWND main = uia::WaitForWindow("Instalador - Marvolent", "ZFormWindow", p.Pid(), 15000);
+        ASSERT_NE(main, nullptr);
+        EXPECT_TRUE(uia::FindControl(main, "Static", "Quero instalar \" Exemplo\""));
+        auto cancel = uia::FindControl(main, "Button", "&Cancelar");
+        ASSERT_TRUE(cancel);
+        uia::Press(cancel->Hwnd);
         auto code = p.Wait(15000);
+        if (!code) p.Kill();
         ASSERT_TRUE(code);
         EXPECT_EQ(*code, 0u);
     }
