@@ -1,5 +1,6 @@
 #include "Forms.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "Formats.h"
@@ -333,6 +334,86 @@ std::vector<std::string> TMemo::Lines() const {
 TImage::TImage(TForm& parent, int left, int top, HICON icon)
     : TControl(parent, {L"STATIC", "", left, top, 32, 32, SS_ICON}) {
     SendMessageW(hwnd_, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+}
+
+TScrollBox::TScrollBox(TForm& parent, int left, int top, int width, int height)
+    : TControl(parent, {L"STATIC", "", left, top, width, height, SS_NOTIFY | WS_HSCROLL | WS_VSCROLL | WS_CLIPCHILDREN,
+                        WS_EX_CLIENTEDGE | WS_EX_CONTROLPARENT}) {
+    SetWindowSubclass(hwnd_, SubclassProc, 1, reinterpret_cast<DWORD_PTR>(this));
+    SetContentSize(0, 0);
+}
+
+void TScrollBox::SetContentSize(int width, int height) {
+    contentWidth_ = width;
+    contentHeight_ = height;
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE, 0, 0, 0, 0, 0};
+    si.nMax = std::max(0, width - 1);
+    si.nPage = static_cast<UINT>(client.right);
+    SetScrollInfo(hwnd_, SB_HORZ, &si, TRUE);
+    si.nMax = std::max(0, height - 1);
+    si.nPage = static_cast<UINT>(client.bottom);
+    SetScrollInfo(hwnd_, SB_VERT, &si, TRUE);
+}
+
+void TScrollBox::OnScroll(int bar, WORD code) {
+    SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+    GetScrollInfo(hwnd_, bar, &si);
+    int pos = si.nPos;
+    switch (code) {
+    case SB_LINEUP: pos -= 16; break;
+    case SB_LINEDOWN: pos += 16; break;
+    case SB_PAGEUP: pos -= static_cast<int>(si.nPage); break;
+    case SB_PAGEDOWN: pos += static_cast<int>(si.nPage); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: pos = si.nTrackPos; break;
+    default: return;
+    }
+    pos = std::clamp(pos, si.nMin, std::max(si.nMin, si.nMax - static_cast<int>(si.nPage) + 1));
+    if (pos == si.nPos) return;
+    const int delta = si.nPos - pos;
+    si.fMask = SIF_POS;
+    si.nPos = pos;
+    SetScrollInfo(hwnd_, bar, &si, TRUE);
+    ScrollWindowEx(hwnd_, bar == SB_HORZ ? delta : 0, bar == SB_VERT ? delta : 0, nullptr, nullptr, nullptr, nullptr,
+                   SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
+}
+
+LRESULT CALLBACK TScrollBox::SubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR data) {
+    auto* self = reinterpret_cast<TScrollBox*>(data);
+    switch (msg) {
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+        try {
+            self->OnScroll(msg == WM_VSCROLL ? SB_VERT : SB_HORZ, LOWORD(wp));
+        } catch (...) {
+        }
+        return 0;
+    case WM_COMMAND:
+    case WM_NOTIFY:
+        // Controls placed in the box report to the form that owns them.
+        return SendMessageW(GetAncestor(hwnd, GA_ROOT), msg, wp, lp);
+    case WM_NCDESTROY: RemoveWindowSubclass(hwnd, SubclassProc, 1); break;
+    default: break;
+    }
+    return DefSubclassProc(hwnd, msg, wp, lp);
+}
+
+TPopupMenu::TPopupMenu() : menu_(CreatePopupMenu()) {}
+TPopupMenu::~TPopupMenu() {
+    if (menu_) DestroyMenu(menu_);
+}
+
+void TPopupMenu::Add(const std::string& caption, std::function<void()> onClick) {
+    handlers_.push_back(std::move(onClick));
+    AppendMenuW(menu_, MF_STRING, handlers_.size(), Wide(caption).c_str());
+}
+
+void TPopupMenu::Popup(HWND owner, int x, int y) {
+    const UINT chosen = static_cast<UINT>(
+        TrackPopupMenu(menu_, TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN | TPM_TOPALIGN, x, y, 0, owner, nullptr));
+    if (chosen >= 1 && chosen <= handlers_.size() && handlers_[chosen - 1]) handlers_[chosen - 1]();
 }
 
 // ---- forms ----

@@ -204,6 +204,59 @@ public:
     TImage(TForm& parent, int left, int top, HICON icon);
 };
 
+// A scroll box: a bordered child area whose contents scroll when they are
+// larger than it. Controls are placed on its window like on a form.
+class TScrollBox : public TControl {
+public:
+    TScrollBox(TForm& parent, int left, int top, int width, int height);
+    // The extent of the contents; scroll bars appear where it exceeds the box.
+    void SetContentSize(int width, int height);
+    void OnScroll(int bar, WORD code);
+
+private:
+    static LRESULT CALLBACK SubclassProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+    int contentWidth_ = 0, contentHeight_ = 0;
+};
+
+// A popup menu of text items, each with its click handler.
+class TPopupMenu {
+public:
+    TPopupMenu();
+    ~TPopupMenu();
+    TPopupMenu(const TPopupMenu&) = delete;
+    TPopupMenu& operator=(const TPopupMenu&) = delete;
+    void Add(const std::string& caption, std::function<void()> onClick);
+    // Shows the menu at a screen point for `owner` and runs the chosen item's handler.
+    void Popup(HWND owner, int x, int y);
+
+private:
+    HMENU menu_;
+    std::vector<std::function<void()>> handlers_;
+};
+
+// A list of strings, each of which may carry an object the list owns.
+template <typename T>
+class TStringList {
+public:
+    int Count() const { return static_cast<int>(items_.size()); }
+    void Add(std::string text, std::unique_ptr<T> object = nullptr) {
+        items_.push_back({std::move(text), std::move(object)});
+    }
+    const std::string& operator[](int index) const { return items_[static_cast<std::size_t>(index)].first; }
+    T* Object(int index) const { return items_[static_cast<std::size_t>(index)].second.get(); }
+    // Removes the line and frees its object.
+    void Delete(int index) { items_.erase(items_.begin() + index); }
+    void Clear() { items_.clear(); }
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> out;
+        for (const auto& item : items_) out.push_back(item.first);
+        return out;
+    }
+
+private:
+    std::vector<std::pair<std::string, std::unique_ptr<T>>> items_;
+};
+
 struct TFormArgs {
     std::string Caption;
     int ClientWidth = 300;

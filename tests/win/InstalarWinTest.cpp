@@ -76,6 +76,12 @@ TEST_F(Instalar, WindowShowsThePackageAndCancelarEndsAtOnce) {
     // The tree opens on the proposed destination as far as it exists.
     EXPECT_EQ(uia::SelectedTreeItemText(tree->Hwnd), "ZTeste");
 
+    // A press on the window's border drags it instead of sizing it.
+    RECT frame{};
+    GetWindowRect(installer.Main(), &frame);
+    const LPARAM leftBorder = MAKELPARAM(frame.left + 1, (frame.top + frame.bottom) / 2);
+    EXPECT_EQ(SendMessageW(installer.Main(), WM_NCHITTEST, 0, leftBorder), HTCAPTION);
+
     installer.PressButton("&Cancelar");
     EXPECT_EQ(installer.WaitExit(10000), std::optional<DWORD>(0));
     EXPECT_TRUE(Entries("C:\\ZTeste").empty());
