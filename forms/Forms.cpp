@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "Formats.h"
+#include "WinText.h"
 
 namespace zforms {
 namespace {
@@ -42,21 +43,8 @@ void RegisterFormClass(HINSTANCE instance) {
 
 } // namespace
 
-std::wstring Wide(const std::string& text) {
-    if (text.empty()) return std::wstring();
-    int n = MultiByteToWideChar(1252, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(1252, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-    return out;
-}
-
-std::string Narrow(const std::wstring& text) {
-    if (text.empty()) return std::string();
-    int n = WideCharToMultiByte(1252, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, "?", nullptr);
-    std::string out(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(1252, 0, text.data(), static_cast<int>(text.size()), out.data(), n, "?", nullptr);
-    return out;
-}
+std::wstring Wide(const std::string& text) { return zwin::Widen(text); }
+std::string Narrow(const std::wstring& text) { return zwin::NarrowLossy(text); }
 
 namespace {
 std::string LocaleText(LCTYPE type, const char* fallback) {
