@@ -285,9 +285,12 @@ TEST_F(Instalar, MissingSourceFile) {
 }
 
 TEST_F(Instalar, CancelInTheProgressWindowRemovesWhatThisRunMade) {
-    // A large file after the first one keeps the run busy long enough for a
-    // person's click on Cancel, which acts before the next file.
-    const std::string disc = Disc(Manifest("C:\\ZTeste\\Padrao"), {{"m_grande.bin", std::string(48 << 20, 'g')}});
+    // A large file and a batch of small ones after the first file keep the
+    // run busy long enough for a person's click on Cancel, which acts before
+    // the next file.
+    std::map<std::string, std::string> extra = {{"m_grande.bin", std::string(48 << 20, 'g')}};
+    for (int i = 0; i < 400; ++i) extra["lote\\f" + std::to_string(1000 + i) + ".dat"] = std::string(2048, 'l');
+    const std::string disc = Disc(Manifest("C:\\ZTeste\\Padrao"), extra);
     Populate("C:\\ZTeste\\Cancela", {"leia.txt"});
     RemoveDirectoryW(L"C:\\ZTeste\\Cancela\\dados");
     ASSERT_TRUE(installer.Start(disc));
