@@ -31,6 +31,17 @@ void SetHeading(Aircraft& a, int degrees) {
     a.headingSin = std::sin(a.heading);
 }
 
+// What every aircraft starts with, first or newcomer: its speed is drawn
+// before its heading.
+void StartFlight(Radar& radar, Aircraft& a) {
+    a.movePlanned = 0;
+    a.speed = radar.random.RandomBetween(kMinSpeed, kMaxSpeed);
+    SetHeading(a, radar.random.RandomBetween(0, 359));
+    a.colour = kBlipStartColour;
+    a.lit = 0;
+    a.state = kFlying;
+}
+
 double DistanceFromCentre(const ScopeGeometry& g, int x, int y) {
     const double dx = g.cx - x, dy = y - g.cy;
     return std::sqrt(dx * dx + dy * dy);
@@ -55,12 +66,7 @@ void SetUpAircraft(Radar& radar) {
         } while (!(DistanceFromCentre(g, x, y) < g.r));
         a.box = {x, y, x + z.blipWidth, y + z.blipHeight};
         a.bearing = BearingFromCentre(x, y, g.cx, g.cy, z);
-        a.movePlanned = 0;
-        a.speed = radar.random.RandomBetween(kMinSpeed, kMaxSpeed);
-        SetHeading(a, radar.random.RandomBetween(0, 359));
-        a.colour = kBlipStartColour;
-        a.lit = 0;
-        a.state = kFlying;
+        StartFlight(radar, a);
     }
 }
 
@@ -123,12 +129,7 @@ void Replace(Radar& radar, Aircraft& a) {
     a.bearing = radar.random.RandomBetween(0, 359) * kDegree;
     const Point corner = EntryCorner(g, a.bearing);
     a.box = {corner.x, corner.y, corner.x + z.blipWidth, corner.y + z.blipHeight};
-    a.movePlanned = 0;
-    a.speed = radar.random.RandomBetween(kMinSpeed, kMaxSpeed);
-    SetHeading(a, radar.random.RandomBetween(0, 359));
-    a.colour = kBlipStartColour;
-    a.lit = 0;
-    a.state = kFlying;
+    StartFlight(radar, a);
 }
 
 void StepAircraft(Radar& radar, Aircraft& a, RadarCanvas& canvas) {
