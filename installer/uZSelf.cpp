@@ -44,8 +44,12 @@ public:
 
     std::string FormatKilobytes(double kilobytes) override { return zforms::FormatN(kilobytes, 0); }
 
-    void SetBusy(bool busy) override {
-        form_.App().SetCursor(busy ? zforms::TCursor::AppStart : zforms::TCursor::Default);
+    void SetCursor(zpkg::TRunCursor cursor) override {
+        switch (cursor) {
+        case zpkg::TRunCursor::AppStart: form_.App().SetCursor(zforms::TCursor::AppStart); break;
+        case zpkg::TRunCursor::HourGlass: form_.App().SetCursor(zforms::TCursor::HourGlass); break;
+        case zpkg::TRunCursor::Normal: form_.App().SetCursor(zforms::TCursor::Default); break;
+        }
     }
 
     void OpenProgress(std::int32_t bytesToDo) override {

@@ -60,6 +60,7 @@ std::string TCopyRun::CreateLevels(const std::string& path, std::uint8_t& create
         auto entry = files_.Lookup(folder);
         if (!entry) {
             if (!files_.CreateFolder(folder)) return folder;
+            madeLevels_.push_back(folder);
             ++created;
         } else if (!entry->IsFolder) {
             // A file of that name is in the way: the creation fails, as it must.
@@ -70,14 +71,38 @@ std::string TCopyRun::CreateLevels(const std::string& path, std::uint8_t& create
     return std::string();
 }
 
+TRunOutcome TCopyRun::Declined() {
+    ui_.SetCursor(TRunCursor::Normal);
+    return TRunOutcome::Declined;
+}
+
 TRunOutcome TCopyRun::Cancelled() {
-    ui_.SetBusy(false);
+    ui_.SetCursor(TRunCursor::Normal);
     DeleteUnpacked();
     return TRunOutcome::Cancelled;
 }
 
+TRunOutcome TCopyRun::UndoLevels() {
+    CancelFlag = 1;
+    ui_.SetCursor(TRunCursor::HourGlass);
+    TFailList fails;
+    fails.Header(kFailFoldersHeader);
+    for (auto level = madeLevels_.rbegin(); level != madeLevels_.rend(); ++level)
+        if (!files_.RemoveFolder(*level)) fails.Item(*level);
+    fails.Close();
+    madeLevels_.clear();
+    for (auto& group : groups_) group->CreatedLevels = 0;
+    ui_.SetCursor(TRunCursor::Normal);
+    if (!fails.Lines().empty()) ui_.ShowFailures(fails.Lines());
+    return TRunOutcome::Cancelled;
+}
+
 TRunOutcome TCopyRun::Run(const std::string& text) {
-    ui_.SetBusy(true);
+    // Whatever an earlier press of the button made belongs to that run: this
+    // one removes, and records in the log, only what it makes itself.
+    ResetRunRecords(groups_);
+    madeLevels_.clear();
+    ui_.SetCursor(TRunCursor::AppStart);
     CancelFlag = 0;
     std::string destination = RemoveBackslash(text);
 
@@ -89,45 +114,35 @@ TRunOutcome TCopyRun::Run(const std::string& text) {
         if (destination.size() < 2 || destination[1] != ':') destination = files_.FullPath(destination);
         destination = RemoveBackslash(destination);
         ui_.ShowDestination(destination);
-        if (ui_.Ask(1, "") != kAnswerYes) {
-            ui_.SetBusy(false);
-            return TRunOutcome::Declined;
-        }
+        if (ui_.Ask(1, "") != kAnswerYes) return Declined();
     }
-    // The uninstall log keeps the destination in a 255-byte string.
-    if (AddBackslash(destination, "").size() > 255) {
+    // The uninstall log keeps every base folder in a 255-byte string; those
+    // of further groups are known only now that their tokens are expanded.
+    bool fits = AddBackslash(destination, "").size() <= 255;
+    for (std::size_t g = 1; g < groups_.size(); ++g)
+        if (AddBackslash(groups_[g]->BaseFolder, "").size() > 255) fits = false;
+    if (!fits) {
         ui_.Ask(17, "");
-        ui_.SetBusy(false);
-        return TRunOutcome::Declined;
+        return Declined();
     }
     if (!HasRoomFor(files_.FreeBytes(DriveNumberOf(destination)), rec_.RequiredBytes)) {
-        if (ui_.Ask(2, ui_.FormatKilobytes(rec_.RequiredBytes / 1024.0)) != kAnswerYes) {
-            ui_.SetBusy(false);
-            return TRunOutcome::Declined;
-        }
+        if (ui_.Ask(2, ui_.FormatKilobytes(rec_.RequiredBytes / 1024.0)) != kAnswerYes) return Declined();
     }
     if (!groups_.empty()) groups_[0]->CreatedLevels = 0;
     DestRoot = destination;
 
     auto entry = files_.Lookup(destination);
     if (!entry) {
-        if (ui_.Ask(12, destination) != kAnswerYes) {
-            ui_.SetBusy(false);
-            return TRunOutcome::Declined;
-        }
+        if (ui_.Ask(12, destination) != kAnswerYes) return Declined();
         std::uint8_t levels = 0;
         const std::string failed = CreateLevels(destination, levels);
         if (!groups_.empty()) groups_[0]->CreatedLevels = levels;
         if (!failed.empty()) {
             ui_.Ask(13, failed);
-            CancelFlag = 1;
-            return Cancelled();
+            return UndoLevels();
         }
     } else if (entry->IsFolder && entry->FoundName != "." && entry->FoundName != "..") {
-        if (ui_.Ask(5, destination) != kAnswerYes) {
-            ui_.SetBusy(false);
-            return TRunOutcome::Declined;
-        }
+        if (ui_.Ask(5, destination) != kAnswerYes) return Declined();
     }
     if (!groups_.empty()) groups_[0]->BaseFolder = AddBackslash(DestRoot, "");
     for (std::size_t g = 1; g < groups_.size(); ++g) {
@@ -136,14 +151,12 @@ TRunOutcome TCopyRun::Run(const std::string& text) {
         if (group.BaseFolder.empty()) {
             if (group.Folders.empty()) continue;
             ui_.Ask(44, std::to_string(g));
-            CancelFlag = 1;
-            return Cancelled();
+            return UndoLevels();
         }
         const std::string failed = CreateLevels(group.BaseFolder, group.CreatedLevels);
         if (!failed.empty()) {
             ui_.Ask(13, failed);
-            CancelFlag = 1;
-            return Cancelled();
+            return UndoLevels();
         }
     }
 
@@ -161,7 +174,7 @@ TRunOutcome TCopyRun::Run(const std::string& text) {
     }
     ui_.CloseProgress(CancelFlag == 0);
     if (CancelFlag) return Cancelled();
-    ui_.SetBusy(false);
+    ui_.SetCursor(TRunCursor::Normal);
     ui_.Ask(33, rec_.DisplayName);
     return TRunOutcome::Completed;
 }
@@ -276,7 +289,7 @@ bool TCopyRun::CopyOne(TZData& entry, const std::string& destination, const std:
 }
 
 void TCopyRun::DeleteUnpacked() {
-    ui_.SetBusy(true);
+    ui_.SetCursor(TRunCursor::HourGlass);
     TFailList fails;
     fails.Header(kFailFilesHeader);
     for (auto& group : groups_) {
@@ -305,7 +318,7 @@ void TCopyRun::DeleteUnpacked() {
         }
     }
     fails.Close();
-    ui_.SetBusy(false);
+    ui_.SetCursor(TRunCursor::Normal);
     if (!fails.Lines().empty()) ui_.ShowFailures(fails.Lines());
 }
 

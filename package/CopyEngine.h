@@ -12,6 +12,8 @@
 
 namespace zpkg {
 
+enum class TRunCursor { Normal, AppStart, HourGlass };
+
 // What the run asks of the person in front of it; the shell answers with
 // the real windows, a test with a table.
 class ICopyUi {
@@ -27,7 +29,9 @@ public:
     virtual void ShowDestination(const std::string& destination) = 0;
     // "%.0n" in the user's locale.
     virtual std::string FormatKilobytes(double kilobytes) = 0;
-    virtual void SetBusy(bool busy) = 0;
+    // The mouse cursor: the busy arrow while the run asks and copies, the
+    // hourglass while it removes what it made.
+    virtual void SetCursor(TRunCursor cursor) = 0;
     virtual void OpenProgress(std::int32_t bytesToDo) = 0;
     virtual void Progress(const std::string& file, const std::string& folder, double bytesDone) = 0;
     // Closes the progress window; `success` when every file was handled.
@@ -70,7 +74,11 @@ private:
     bool PrepareFolders();
     bool CopyFiles();
     bool CopyOne(TZData& entry, const std::string& destination, const std::string& source, bool exists);
+    TRunOutcome Declined();
     TRunOutcome Cancelled();
+    // Ends a run that failed while it made the base folders: only their
+    // levels exist yet, and only those this run made are removed.
+    TRunOutcome UndoLevels();
 
     TPackageRecord& rec_;
     TGroupList& groups_;
@@ -78,6 +86,8 @@ private:
     ICopyUi& ui_;
     std::string sourceRoot_;
     std::vector<std::uint8_t> buffer_;
+    // Every level CreateLevels made in this run, in the order it made them.
+    std::vector<std::string> madeLevels_;
 };
 
 // The failure list: headers, then lines of four blanks and a path; a header

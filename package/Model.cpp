@@ -61,6 +61,19 @@ int TZGrupo::AddFolder(std::string text, std::uint8_t created) {
 
 void TZGrupo::ClearFolders() { Folders.clear(); }
 
+void ResetRunRecords(TGroupList& groups) {
+    for (auto& group : groups) {
+        if (!group) continue;
+        group->CreatedLevels = 0;
+        for (auto& folder : group->Folders)
+            if (folder.Data) folder.Data->Created = 0;
+        for (auto& list : group->FileLists)
+            if (list)
+                for (auto& item : list->Items)
+                    if (item) item->Copied = 0;
+    }
+}
+
 bool ParseFileRef(const std::string& text, TFileRef& out) {
     int values[3];
     const char* p = text.data();

@@ -62,6 +62,12 @@ public:
 
 using TGroupList = std::vector<std::unique_ptr<TZGrupo>>;
 
+// Clears what an installation run records in the model (the copied flags of
+// the files, the created flags of the folders, the created levels of the
+// groups), so that a new run never counts as its own what an earlier run
+// made. The description's own data stays as it is.
+void ResetRunRecords(TGroupList& groups);
+
 struct TLinkData {
     std::int32_t GroupIndex = 0;
     std::int32_t FolderIndex = 0;

@@ -123,6 +123,7 @@ public:
     std::vector<std::pair<unsigned, std::string>> asked;
     std::vector<std::string> overwriteAsked;
     std::vector<std::string> failures;
+    std::vector<TRunCursor> cursors;
     std::string drive = "d:\\";
     int cancelAtFile = -1;  // the Cancel button, pressed while file n is handled
     int filesSeen = 0;
@@ -147,7 +148,7 @@ public:
     std::string SelectedDrive() override { return drive; }
     void ShowDestination(const std::string&) override {}
     std::string FormatKilobytes(double kb) override { return std::to_string(static_cast<long long>(kb + 0.5)); }
-    void SetBusy(bool) override {}
+    void SetCursor(TRunCursor c) override { cursors.push_back(c); }
     void OpenProgress(std::int32_t) override { progressOpen = true; }
     void Progress(const std::string&, const std::string&, double) override {}
     void CloseProgress(bool) override { progressOpen = false; }
@@ -318,6 +319,10 @@ TEST(CopyEngine, CancelRemovesOnlyWhatThisRunMade) {
         EXPECT_TRUE(f.fs.Has("C:\\Jogos\\Antigo")) << cancelAt;           // was there before
         EXPECT_EQ(f.ui.Numbers(), std::vector<unsigned>{5}) << cancelAt;   // no success message
         EXPECT_TRUE(f.ui.failures.empty()) << cancelAt;
+        // The busy arrow while it works, the hourglass while it removes.
+        EXPECT_EQ(f.ui.cursors, (std::vector<TRunCursor>{TRunCursor::AppStart, TRunCursor::Normal,
+                                                         TRunCursor::HourGlass, TRunCursor::Normal}))
+            << cancelAt;
     }
 }
 
@@ -418,4 +423,159 @@ TEST(CopyEngine, RemovalListsWhatStays) {
     EXPECT_FALSE(f.fs.Has("C:\\Jogos\\Novo\\b.txt"));
     EXPECT_EQ(f.ui.failures, (std::vector<std::string>{kFailFilesHeader, "    C:\\Jogos\\Novo\\a.txt", kFailFoldersHeader,
                                                         "    C:\\Jogos\\Novo\\dados", "    C:\\Jogos\\Novo"}));
+}
+
+TEST(CopyEngine, ASecondRunNeverRemovesWhatAnEarlierRunMade) {
+    // In one window, run 1 goes towards C:\Um and ends as the row says; run 2
+    // then goes towards C:\Antes, which holds an earlier installation of the
+    // same disc (same contents, same dates), and is cancelled. Run 2 made
+    // nothing, so the earlier installation must be left whole.
+    struct Run1 {
+        const char* name;
+        void (*prepare)(Fixture&);
+        const char* destination;
+        TRunOutcome outcome;
+        bool leavesFiles;  // run 1's own files stay at C:\Um
+    } firsts[] = {
+        {"completed", [](Fixture&) {}, "C:\\Um", TRunOutcome::Completed, true},
+        {"cancelled in the progress window", [](Fixture& f) { f.ui.cancelAtFile = 2; }, "C:\\Um",
+         TRunOutcome::Cancelled, false},
+        {"stopped at a failed copy",
+         [](Fixture& f) {
+             f.fs.Folder("C:\\Um");
+             f.fs.Folder("C:\\Um\\dados");
+             f.fs.Folder("C:\\Um\\dados\\c.dat");  // in the way of the file
+             f.ui.answers[15].push_back(kAnswerNo);
+         },
+         "C:\\Um", TRunOutcome::Cancelled, false},
+        {"declined", [](Fixture& f) { f.ui.answers[12].push_back(kAnswerNo); }, "C:\\Um", TRunOutcome::Declined,
+         false},
+        {"a level failed", [](Fixture& f) { f.fs.failCreate = {"C:\\Um\\Dois"}; }, "C:\\Um\\Dois",
+         TRunOutcome::Cancelled, false},
+    };
+    struct Run2 {
+        const char* name;
+        std::deque<int> overwrite;
+        int cancelAtFile;
+    } seconds[] = {
+        {"Cancelar processo at the first question", {6}, -1},
+        {"Cancel pressed after keeping the first file", {1}, 1},
+    };
+    const std::vector<std::pair<std::string, std::string>> earlier = {
+        {"a.txt", "aaa"}, {"b.txt", "bb"}, {"dados\\c.dat", ""}, {"dados\\d.dat", std::string(5000, 'd')}};
+    for (const auto& first : firsts) {
+        for (const auto& second : seconds) {
+            SCOPED_TRACE(std::string(first.name) + " / " + second.name);
+            Fixture f;
+            f.fs.Folder("C:\\Antes");
+            f.fs.Folder("C:\\Antes\\dados");
+            for (const auto& [name, content] : earlier)
+                f.fs.entries["C:\\Antes\\" + name] = f.fs.entries["D:\\disco\\" + name];
+            first.prepare(f);
+            EXPECT_EQ(f.Run(first.destination), first.outcome);
+            EXPECT_EQ(f.fs.Has("C:\\Um\\a.txt"), first.leavesFiles);
+
+            f.ui = ScriptedUi{};
+            f.ui.overwrite = second.overwrite;
+            f.ui.cancelAtFile = second.cancelAtFile;
+            EXPECT_EQ(f.Run("C:\\Antes"), TRunOutcome::Cancelled);
+            for (const auto& [name, content] : earlier) {
+                const std::string path = "C:\\Antes\\" + name;
+                ASSERT_TRUE(f.fs.Has(path)) << path;
+                EXPECT_EQ(f.fs.entries[path].content, content) << path;
+            }
+            EXPECT_TRUE(f.fs.Has("C:\\Antes\\dados"));
+            // The removal tries every package folder; this one is not empty.
+            EXPECT_EQ(f.ui.failures, (std::vector<std::string>{kFailFoldersHeader, "    C:\\Antes\\dados"}));
+            EXPECT_EQ(f.fs.Has("C:\\Um\\a.txt"), first.leavesFiles);
+            // Nothing of run 1 is recorded as made by run 2.
+            for (int folder : {0, 1})
+                for (int file : {0, 1}) EXPECT_EQ(f.Copied(folder, file), 0);
+            EXPECT_EQ(f.groups[0]->CreatedLevels, 0);
+            EXPECT_EQ(f.groups[0]->Folders[1].Data->Created, 0);
+        }
+    }
+}
+
+TEST(CopyEngine, AFailedLevelRemovesOnlyTheLevelsThisRunMade) {
+    // Before the run: C:\Jogos and, at the description's own base folder, an
+    // empty "dados" that belongs to no one here.
+    struct Case {
+        const char* name;
+        const char* failing;
+        std::vector<const char*> gone;
+        std::vector<const char*> kept;
+    } cases[] = {
+        {"first new level", "C:\\Jogos\\Um", {"C:\\Jogos\\Um"}, {"C:\\Jogos"}},
+        {"second new level", "C:\\Jogos\\Um\\Dois", {"C:\\Jogos\\Um"}, {"C:\\Jogos"}},
+        {"third new level", "C:\\Jogos\\Um\\Dois\\Tres", {"C:\\Jogos\\Um\\Dois", "C:\\Jogos\\Um"}, {"C:\\Jogos"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.fs.Folder("C:\\Jogos");
+        f.fs.Folder("C:\\Program Files");
+        f.fs.Folder("C:\\Program Files\\Exemplo");
+        f.fs.Folder("C:\\Program Files\\Exemplo\\dados");
+        f.fs.failCreate = {c.failing};
+        EXPECT_EQ(f.Run("C:\\Jogos\\Um\\Dois\\Tres"), TRunOutcome::Cancelled);
+        EXPECT_EQ(f.ui.Numbers(), (std::vector<unsigned>{12, 13}));
+        EXPECT_EQ(f.ui.asked[1].second, c.failing);
+        for (const char* p : c.gone) EXPECT_FALSE(f.fs.Has(p)) << p;
+        for (const char* p : c.kept) EXPECT_TRUE(f.fs.Has(p)) << p;
+        EXPECT_TRUE(f.fs.Has("C:\\Program Files\\Exemplo\\dados"));
+        EXPECT_TRUE(f.ui.failures.empty());
+        EXPECT_FALSE(f.ui.progressOpen);
+    }
+
+    // A further group's level fails: its own new levels and those of the
+    // destination go, deepest first; an empty folder that was already in the
+    // destination stays.
+    Fixture f;
+    f.fs.Folder("C:\\Jogos");
+    f.fs.Folder("C:\\Jogos\\Velho");
+    f.fs.Folder("C:\\Jogos\\Velho\\dados");
+    auto fonts = std::make_unique<TZGrupo>();
+    fonts->BaseFolder = "D:\\Fontes\\Marvolent\\Extra\\";
+    fonts->AddFolder("C:\\autor\\fontes\\");
+    f.groups.push_back(std::move(fonts));
+    f.fs.failCreate = {"D:\\Fontes\\Marvolent\\Extra"};
+    EXPECT_EQ(f.Run("C:\\Jogos\\Velho\\Novo"), TRunOutcome::Cancelled);
+    EXPECT_EQ(f.ui.asked.back(), (std::pair<unsigned, std::string>{13, "D:\\Fontes\\Marvolent\\Extra"}));
+    EXPECT_FALSE(f.fs.Has("D:\\Fontes"));
+    EXPECT_FALSE(f.fs.Has("C:\\Jogos\\Velho\\Novo"));
+    EXPECT_TRUE(f.fs.Has("C:\\Jogos\\Velho\\dados"));
+
+    // A level made by this run that someone filled meanwhile stays, and is listed.
+    Fixture g;
+    g.fs.Folder("C:\\Jogos");
+    g.fs.failCreate = {"C:\\Jogos\\Um\\Dois"};
+    struct FillingUi : ScriptedUi {
+        FakeFiles* fs = nullptr;
+        int Ask(unsigned n, const std::string& arg) override {
+            if (n == 13) fs->File("C:\\Jogos\\Um\\alheio.txt", "x");
+            return ScriptedUi::Ask(n, arg);
+        }
+    } filling;
+    filling.fs = &g.fs;
+    TCopyRun run(g.rec, g.groups, g.fs, filling, "D:\\disco\\");
+    EXPECT_EQ(run.Run("C:\\Jogos\\Um\\Dois"), TRunOutcome::Cancelled);
+    EXPECT_EQ(filling.failures, (std::vector<std::string>{kFailFoldersHeader, "    C:\\Jogos\\Um"}));
+}
+
+TEST(CopyEngine, AFurtherBaseFolderTooLongForTheLogIsRefusedFirst) {
+    Fixture f;
+    f.fs.Folder("C:\\Jogos");
+    auto big = std::make_unique<TZGrupo>();
+    big->BaseFolder = "C:\\" + std::string(252, 'x') + "\\";  // 256 bytes
+    big->AddFolder("C:\\autor\\");
+    f.groups.push_back(std::move(big));
+    EXPECT_EQ(f.Run("C:\\Jogos\\Novo"), TRunOutcome::Declined);
+    EXPECT_EQ(f.ui.Numbers(), std::vector<unsigned>{17});
+    EXPECT_FALSE(f.fs.Has("C:\\Jogos\\Novo"));
+
+    f.groups[1]->BaseFolder.erase(4, 1);  // 255 bytes fit
+    f.ui = ScriptedUi{};
+    f.fs.Folder("C:\\" + std::string(251, 'x'));
+    EXPECT_EQ(f.Run("C:\\Jogos\\Novo"), TRunOutcome::Completed);
 }
