@@ -55,6 +55,21 @@ protected:
         return names;
     }
 
+    // Waits for the failure summary, returns its text and closes it.
+    static std::string CloseSummary(TInstaller& run) {
+        HWND summary = uia::WaitForWindow("Sum\xE1rio de impossibilidades", "ZFormWindow", run.Pid());
+        if (!summary) return "(no summary)";
+        std::string memo;
+        for (const auto& c : uia::Controls(summary))
+            if (c.ClassName == "Edit") memo = c.Text;
+        run.PressButton("&OK", summary);
+        uia::WaitForWindowGone(summary);
+        return memo;
+    }
+    static void WaitVisible(HWND window) {
+        for (int i = 0; i < 100 && !IsWindowVisible(window); ++i) Sleep(50);
+    }
+
     TDiscMaker maker{"zinst"};
     TInstaller installer;
 };
@@ -268,15 +283,9 @@ TEST_F(Instalar, MissingSourceFile) {
     second.PressButton("&Instalar");
     second.Answer("Aten\xE7\xE3o!", MissingFolderText("C:\\ZTeste\\Para"), IDYES);
     second.Answer("Problemas", CopyFailedText("C:\\ZTeste\\Para\\dados\\a.dat"), IDNO);
-    HWND summary = uia::WaitForWindow("Sum\xE1rio de impossibilidades", "ZFormWindow", second.Pid());
-    ASSERT_NE(summary, nullptr);
-    std::string memo;
-    for (const auto& c : uia::Controls(summary))
-        if (c.ClassName == "Edit") memo = c.Text;
-    EXPECT_EQ(memo, "Arquivos que n\xE3o puderam ser apagados:\r\n    C:\\ZTeste\\Para\\dados\\a.dat\r\n"
-                    "Pastas que n\xE3o puderam apagadas:\r\n    C:\\ZTeste\\Para\\dados\r\n    C:\\ZTeste\\Para");
-    second.PressButton("&OK", summary);
-    uia::WaitForWindowGone(summary);
+    EXPECT_EQ(CloseSummary(second),
+              "Arquivos que n\xE3o puderam ser apagados:\r\n    C:\\ZTeste\\Para\\dados\\a.dat\r\n"
+              "Pastas que n\xE3o puderam apagadas:\r\n    C:\\ZTeste\\Para\\dados\r\n    C:\\ZTeste\\Para");
     EXPECT_FALSE(Exists("C:\\ZTeste\\Para\\leia.txt"));
     EXPECT_FALSE(Exists("C:\\ZTeste\\Para\\vazio.dat"));
     EXPECT_TRUE(IsWindowVisible(second.Main()));
@@ -335,6 +344,68 @@ TEST_F(Instalar, FurtherGroupWithoutABaseFolder) {
     installer.Answer("Problemas", "N\xE3o foi poss\xEDvel criar a pasta destino grupo: 1", IDOK);
     for (int i = 0; i < 100 && !IsWindowVisible(installer.Main()); ++i) Sleep(50);
     EXPECT_FALSE(Exists("C:\\ZTeste\\G44"));  // the level this run made is gone again
+}
+
+TEST_F(Instalar, ASecondPressLeavesAnEarlierInstallationWhole) {
+    const std::string disc = Disc(Manifest("C:\\ZTeste\\Padrao"));
+    // An earlier installation of the same disc: the same files with the same dates.
+    CreateDirectoryW(L"C:\\ZTeste\\Antes", nullptr);
+    CreateDirectoryW(L"C:\\ZTeste\\Antes\\dados", nullptr);
+    for (const auto& name : kNames)
+        ASSERT_TRUE(CopyFileW(uia::Wide(disc + "\\" + name).c_str(), uia::Wide("C:\\ZTeste\\Antes\\" + name).c_str(),
+                              TRUE));
+    // Run 1 copies two files, then fails on a folder in the way of the third and is stopped.
+    CreateDirectoryW(L"C:\\ZTeste\\Um", nullptr);
+    CreateDirectoryW(L"C:\\ZTeste\\Um\\dados", nullptr);
+    CreateDirectoryW(L"C:\\ZTeste\\Um\\dados\\a.dat", nullptr);
+    ASSERT_TRUE(installer.Start(disc));
+    installer.TypeDestination("C:\\ZTeste\\Um");
+    installer.PressButton("&Instalar");
+    installer.Answer("Aten\xE7\xE3o", ExistingFolderText("C:\\ZTeste\\Um"), IDYES);
+    installer.Answer("Problemas", CopyFailedText("C:\\ZTeste\\Um\\dados\\a.dat"), IDNO);
+    EXPECT_EQ(CloseSummary(installer), "Pastas que n\xE3o puderam apagadas:\r\n    C:\\ZTeste\\Um\\dados");
+    WaitVisible(installer.Main());
+    EXPECT_FALSE(Exists("C:\\ZTeste\\Um\\leia.txt"));
+
+    // Run 2, in the same window, goes to the earlier installation and is
+    // cancelled at the first overwrite question: it made nothing, so
+    // nothing there may go.
+    installer.TypeDestination("C:\\ZTeste\\Antes");
+    installer.PressButton("&Instalar");
+    installer.Answer("Aten\xE7\xE3o", ExistingFolderText("C:\\ZTeste\\Antes"), IDYES);
+    ASSERT_TRUE(installer.AnswerOverwrite(6));
+    EXPECT_EQ(CloseSummary(installer), "Pastas que n\xE3o puderam apagadas:\r\n    C:\\ZTeste\\Antes\\dados");
+    WaitVisible(installer.Main());
+    EXPECT_TRUE(IsWindowVisible(installer.Main()));
+    for (const auto& name : kNames) {
+        const std::string path = "C:\\ZTeste\\Antes\\" + name;
+        ASSERT_TRUE(Exists(path)) << name;
+        EXPECT_EQ(Content(path), kFiles.at(name)) << name;
+    }
+    installer.PressButton("&Cancelar");
+    installer.WaitExit();
+}
+
+TEST_F(Instalar, ALevelThatCannotBeMadeRemovesOnlyTheLevelsThisRunMade) {
+    // The description's own base folder holds an empty "dados" from before.
+    const std::string disc = Disc(Manifest("C:\\ZTeste\\Padrao"));
+    CreateDirectoryW(L"C:\\ZTeste\\Padrao", nullptr);
+    CreateDirectoryW(L"C:\\ZTeste\\Padrao\\dados", nullptr);
+    ASSERT_TRUE(installer.Start(disc));
+    installer.TypeDestination("C:\\ZTeste\\Um\\Dois\\Tr|s");
+    installer.PressButton("&Instalar");
+    installer.Answer("Aten\xE7\xE3o!", MissingFolderText("C:\\ZTeste\\Um\\Dois\\Tr|s"), IDYES);
+    installer.Answer("Problemas",
+                     "A pasta \"C:\\ZTeste\\Um\\Dois\\Tr|s\"\n\rn\xE3o pode ser criada.\n\rVerifique se a sintaxe "
+                     "est\xE1 correta.",
+                     IDOK);
+    WaitVisible(installer.Main());
+    EXPECT_TRUE(IsWindowVisible(installer.Main()));
+    EXPECT_EQ(uia::WaitForWindow("Sum\xE1rio de impossibilidades", "ZFormWindow", installer.Pid(), 500), nullptr);
+    EXPECT_FALSE(Exists("C:\\ZTeste\\Um"));
+    EXPECT_TRUE(Exists("C:\\ZTeste\\Padrao\\dados"));
+    installer.PressButton("&Cancelar");
+    installer.WaitExit();
 }
 
 } // namespace
