@@ -18,8 +18,9 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-const TFolderQueries kQueries{[] { return std::string("C:\\Program Files\\"); },
-                              [](int kind) { return kind == 0 ? std::string("C:\\WINDOWS") : std::string("C:\\WINDOWS\\SYSTEM"); }};
+const TFolderQueries kQueries{[] { return std::string("C:\\Program Files\\"); }, [](int kind) {
+                                  return kind == 0 ? std::string("C:\\WINDOWS") : std::string("C:\\WINDOWS\\SYSTEM");
+                              }};
 
 // The groups as text, so that a difference shows where it lies. Locked has
 // no place in the log and is compared apart.
@@ -46,7 +47,8 @@ std::string Show(const TLoadedLog& log) {
     s << "name [" << (h.FantaName.empty() ? std::string(kUnknownApplication) : h.FantaName) << "] levels "
       << int(h.GroupLevels) << " total " << h.TotalBytes << " before [" << h.PreRemovalRef << "] key ["
       << h.UninstallKey << "] group [" << h.GroupFolder << "]\n";
-    for (std::size_t i = 0; i < log.KeySpecs.size(); ++i) s << "reg " << log.KeyLevels[i] << " [" << log.KeySpecs[i] << "]\n";
+    for (std::size_t i = 0; i < log.KeySpecs.size(); ++i)
+        s << "reg " << log.KeyLevels[i] << " [" << log.KeySpecs[i] << "]\n";
     if (log.LinkList)
         for (const auto& l : *log.LinkList) s << "link [" << l << "]\n";
     return s.str() + Show(log.Groups);
@@ -218,7 +220,8 @@ void MutateStructure(TRandom& r, TDescription& d) {
     }
     default: {  // one less
         auto& g = d.Groups[r.Below(d.Groups.size())];
-        if (!g.Folders.empty()) g.Folders.erase(g.Folders.begin() + static_cast<std::ptrdiff_t>(r.Below(g.Folders.size())));
+        if (!g.Folders.empty())
+            g.Folders.erase(g.Folders.begin() + static_cast<std::ptrdiff_t>(r.Below(g.Folders.size())));
         else if (d.Groups.size() > 1) d.Groups.erase(d.Groups.begin());
         break;
     }
@@ -299,7 +302,9 @@ void Put32(Bytes& b, std::size_t at, std::uint32_t v) {
     TLoadedLog back;
     if (!ParseUninstallLog(*again, back)) return ::testing::AssertionFailure() << "the written log does not read";
     if (Show(back) != Show(log))
-        return ::testing::AssertionFailure() << "the log reads back differently:\n" << Show(log) << "--\n" << Show(back);
+        return ::testing::AssertionFailure() << "the log reads back differently:\n"
+                                             << Show(log) << "--\n"
+                                             << Show(back);
     return ::testing::AssertionSuccess();
 }
 
