@@ -171,7 +171,8 @@ private:
 
     bool Walk(int line, const fs::path& dir, const fs::path& rel, const std::string& text) {
         if (text.size() > 255)
-            return Fail(line, "staged folder " + Quoted(dir) + " is nested too deep: its folder text passes 255 bytes");
+            return Fail(line, "staged folder " + Quoted(dir) +
+                                  " is nested too deep: its folder text with its trailing backslash passes 255 bytes");
         plan_.Description.Groups.back().Folders.push_back(zpkg::TRawFolder{text, {}});
         const std::size_t folderIndex = plan_.Description.Groups.back().Folders.size() - 1;
         if (!rel.empty()) plan_.Folders.push_back(rel);

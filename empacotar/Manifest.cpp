@@ -231,7 +231,16 @@ bool ReadGroup(const TSection& s, TManifest& m, std::string& error) {
                                           "\" must begin with <Arquiv>+, <WinDir>, <WinDir>+, <SysDir> or <SysDir>+, "
                                           "or be an absolute path");
             g.BaseFolder.Line = e.Line;
-            return r.Stored(e, e.Value, g.BaseFolder.Value);
+            if (!r.Stored(e, e.Value, g.BaseFolder.Value)) return false;
+            // The installer gives the base folder its trailing backslash. With a
+            // token it is measured only on the machine that expands it; even the
+            // shortest expansion, a drive root, leaves every stored text room.
+            const std::string& stored = g.BaseFolder.Value;
+            if (!zpkg::HasFolderToken(stored) && !zpkg::FitsWithBackslash(stored))
+                return r.Fail(e.Line, "BaseFolder: with the backslash the installer adds, the text is " +
+                                          std::to_string(stored.size() + 1) +
+                                          " bytes long in code page 1252; at most 255 fit");
+            return true;
         }
         if (key == "Locked") return r.YesNo(e, g.Locked);
         if (e.Value.empty()) return r.Fail(e.Line, "Source is empty");

@@ -1,6 +1,7 @@
 #include "ByteReader.h"
 #include "ByteWriter.h"
 #include "PackageFormat.h"
+#include "PathTokens.h"
 
 namespace zpkg {
 namespace {
@@ -64,6 +65,10 @@ bool ReadRecords(ByteReader& in, TDescription& d, std::string& error) {
             TRawFolder folder;
             if (!in.ReadShortString(folder.Text)) return Fail(error, "folder record cut short");
             if (d.Groups.empty()) return Fail(error, "folder record before any group record");
+            // The model keeps the text with a trailing backslash, and the
+            // uninstall log must be able to hold it so.
+            if (!FitsWithBackslash(folder.Text))
+                return Fail(error, "folder text passes 255 bytes with its backslash: " + folder.Text);
             // The first folder of a group stands for the base folder itself and
             // its text is replaced before copying, so only the others must stay inside.
             if (!d.Groups.back().Folders.empty() && !IsContainedName(folder.Text))
@@ -73,6 +78,10 @@ bool ReadRecords(ByteReader& in, TDescription& d, std::string& error) {
             TRawGroup g;
             if (!in.ReadByte(g.Locked) || !in.ReadShortString(g.BaseFolder))
                 return Fail(error, "group record cut short");
+            // Likewise the base folder; one with a token is judged only once
+            // expanded, on the machine that installs.
+            if (!HasFolderToken(g.BaseFolder) && !FitsWithBackslash(g.BaseFolder))
+                return Fail(error, "base folder passes 255 bytes with its backslash: " + g.BaseFolder);
             d.Groups.push_back(std::move(g));
         }
         // Other tags are skipped as one byte.

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "ByteWriter.h"
+
 namespace zpkg {
 namespace {
 
@@ -34,6 +36,8 @@ std::string RemoveBackslash(const std::string& path) {
     return path;
 }
 
+bool FitsWithBackslash(const std::string& folder) { return AddBackslash(folder, "").size() <= kMaxShortString; }
+
 std::string ExpandFolderTokens(const std::string& text, const TFolderQueries& q) {
     auto has = [&](const char* token) { return text.find(token) != std::string::npos; };
     if (has("<Arquiv>+")) return q.ProgramFilesDir() + FromTenth(text);
@@ -42,6 +46,13 @@ std::string ExpandFolderTokens(const std::string& text, const TFolderQueries& q)
     if (has("<SysDir>+")) return q.SystemFolder(1) + FromTenth(text);
     if (has("<SysDir>")) return q.SystemFolder(1);
     return text;
+}
+
+bool HasFolderToken(const std::string& text) {
+    // "<WinDir>" and "<SysDir>" also stand inside their "+" forms.
+    for (const char* token : {"<Arquiv>+", "<WinDir>", "<SysDir>"})
+        if (text.find(token) != std::string::npos) return true;
+    return false;
 }
 
 std::optional<std::int32_t> ParseInteger(const std::string& text) {

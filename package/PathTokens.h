@@ -14,6 +14,9 @@ namespace zpkg {
 std::string AddBackslash(const std::string& folder, const std::string& name);
 // Drops one trailing backslash.
 std::string RemoveBackslash(const std::string& path);
+// True when the folder with the trailing backslash AddBackslash gives it still
+// fits a 255-byte string of the description and the uninstall log.
+bool FitsWithBackslash(const std::string& folder);
 
 struct TFolderQueries {
     std::function<std::string()> ProgramFilesDir;  // ends in a backslash, or ""
@@ -22,6 +25,9 @@ struct TFolderQueries {
 
 // Replaces the folder token of a group's base folder text.
 std::string ExpandFolderTokens(const std::string& text, const TFolderQueries& queries);
+// True when ExpandFolderTokens would replace something: the length of such a
+// base folder is known only on the machine that expands it.
+bool HasFolderToken(const std::string& text);
 
 // The typed value a registry data text asks for.
 struct TRegValue {

@@ -76,6 +76,10 @@ bool ParseUninstallLog(std::span<const std::uint8_t> data, TLoadedLog& out) {
         !in.ReadShortString(groupFolder))
         return false;
     h.UninstallKey = key == kNono ? std::string() : key;
+    // The reader adds a missing backslash; a folder it would push past 255
+    // bytes could never be written again, so such a log is not one the
+    // installer wrote.
+    if (groupFolder != kNono && !FitsWithBackslash(groupFolder)) return false;
     h.GroupFolder = groupFolder == kNono ? std::string() : AddBackslash(groupFolder, "");
     std::int32_t linkCount;
     if (!in.ReadI32(linkCount)) return false;
@@ -106,7 +110,7 @@ bool ParseUninstallLog(std::span<const std::uint8_t> data, TLoadedLog& out) {
             std::string text;
             std::uint8_t created;
             if (!in.ReadShortString(text) || !in.ReadByte(created)) return false;
-            if (!group) return false;
+            if (!group || !FitsWithBackslash(text)) return false;
             folder = group->AddFolder(AddBackslash(text, ""), created);
         } else if (tag == kTagFile) {
             std::string name;

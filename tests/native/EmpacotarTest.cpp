@@ -15,6 +15,7 @@
 #include "Cli.h"
 #include "DosTime.h"
 #include "PackageFormat.h"
+#include "ReadPackage.h"
 #include "UninstallLog.h"
 
 namespace fs = std::filesystem;
@@ -253,6 +254,28 @@ TEST_F(EmpacotarTest, DefaultsAndADemonstration) {
     EXPECT_EQ(d.RequiredBytes, 1);
 }
 
+// The installer gives folder texts and a base folder without a token their
+// trailing backslash; with it they may reach 255 bytes exactly, and what the
+// installer then reads still goes into the uninstall log.
+TEST_F(EmpacotarTest, TextsThatJustFitWithTheirBackslash) {
+    Write("app/" + std::string(254, 'd') + "/a.txt", "a");
+    const std::string base = "C:\\" + std::string(251, 'b');
+    ASSERT_EQ(Build("[Package]\nDisplayName=T\nInstaller=dist/Instalar.exe\n[Group]\nBaseFolder=" + base +
+                    "\nSource=app\n"),
+              0)
+        << err_;
+    const zpkg::TFolderQueries queries{[] { return std::string("C:\\Program Files\\"); },
+                                       [](int) { return std::string("C:\\WINDOWS"); }};
+    zpkg::TPackageRecord rec;
+    zpkg::TGroupList groups;
+    ASSERT_TRUE(zpkg::ReadPackageData(Bytes("OUT/Instalar.exe"), rec, groups, queries));
+    EXPECT_EQ(groups[0]->BaseFolder, base + "\\");
+    EXPECT_EQ(groups[0]->Folders[1].Text, std::string(254, 'd') + "\\");
+    zpkg::TLogSource source;
+    source.Groups = &groups;
+    EXPECT_TRUE(zpkg::BuildUninstallLog(source));
+}
+
 // Five lines before [Group]'s Source (line 6 with no extra package lines):
 // the expected messages count on it.
 std::string SmallManifest(const std::string& packageLines, const std::string& rest) {
@@ -291,6 +314,12 @@ TEST_F(EmpacotarTest, RefusesWithFileAndLineAndWritesNothing) {
         {"text over 255 bytes", "ProgramGroup=" + std::string(254, 'x') + "\xC3\xA7\xC3\xA7\n", "",
          "4: ProgramGroup: the text is 256 bytes long"},
         {"text outside code page 1252", "ProgramGroup=\xE6\x97\xA5\n", "", "4: ProgramGroup: \""},
+        {"base folder passing 255 bytes with the backslash the installer adds", "",
+         "[Group]\nBaseFolder=C:\\" + std::string(252, 'b') + "\nSource=sys\n",
+         "8: BaseFolder: with the backslash the installer adds, the text is 256 bytes long"},
+        {"folder text passing 255 bytes with its backslash", "", "",
+         "6: staged folder \"" + P("app/" + std::string(255, 'd')).string() + "\" is nested too deep",
+         [](EmpacotarTest& t) { fs::create_directories(t.P("app/" + std::string(255, 'd'))); }},
         {"staged name outside code page 1252", "", "", "6: staged name \"", [](EmpacotarTest& t) {
              t.Write("app/\xE6\x97\xA5.txt", "x");
          }},
