@@ -13,8 +13,12 @@ namespace {
 // The system's calls move at most a DWORD at a time.
 constexpr std::size_t kMaxChunk = 0x40000000;
 
+// Other programs may read and write the file while it is open here, and a file
+// another program holds open for writing still opens: the installed check must
+// find a saver file that, say, a running saver or an editor has open.
 HANDLE OpenHandle(const std::string& path, DWORD access, DWORD disposition, DWORD flags) {
-    return CreateFileW(dlgapp::Widen(path).c_str(), access, FILE_SHARE_READ, nullptr, disposition, flags, nullptr);
+    return CreateFileW(dlgapp::Widen(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,
+                       flags, nullptr);
 }
 
 } // namespace

@@ -66,7 +66,11 @@ void GdiCanvas::RestorePalette() {
 
 void GdiCanvas::SelectLabelFont(int height) {
     RestoreFont();
-    font_.Reset(CreateFontW(height, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr));
+    // Labels are erased by writing the same text over them in black. Smoothed
+    // glyphs would blend their edges with what lies beneath, so the black pass
+    // would leave dim rims of every old label behind: plain glyphs set and
+    // clear exactly the same pixels.
+    font_.Reset(CreateFontW(height, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, NONANTIALIASED_QUALITY, 0, nullptr));
     if (font_) previousFont_ = SelectObject(dc_, font_.Get());
     SetBkMode(dc_, TRANSPARENT);
     if (!GetTextMetricsW(dc_, &labelMetrics_)) labelMetrics_ = {};

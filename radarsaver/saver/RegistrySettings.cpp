@@ -23,16 +23,17 @@ private:
     HKEY key_ = nullptr;
 };
 
-// Only a whole 4-byte number counts: a shorter value would leave part of the
-// number unset, and another type is not ours.
+// Whatever the value's type, its bytes are read into a 4-byte number; only a
+// value that does not fit (or is missing) gives nothing. A shorter value
+// fills the low bytes; an empty one reads nothing and so leaves the default.
 std::optional<std::int32_t> ReadNumber(HKEY key, const wchar_t* name) {
-    std::int32_t value = 0;
-    DWORD type = 0;
-    DWORD size = sizeof value;
-    if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS)
+    unsigned char bytes[4] = {};
+    DWORD size = sizeof bytes;
+    if (RegQueryValueExW(key, name, nullptr, nullptr, bytes, &size) != ERROR_SUCCESS || size == 0)
         return std::nullopt;
-    if (type != REG_DWORD || size != sizeof value) return std::nullopt;
-    return value;
+    std::uint32_t value = 0;
+    for (int i = 0; i < 4; ++i) value |= static_cast<std::uint32_t>(bytes[i]) << (8 * i);
+    return static_cast<std::int32_t>(value);
 }
 
 bool WriteNumber(HKEY key, const wchar_t* name, std::int32_t value) {

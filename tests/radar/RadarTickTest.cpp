@@ -224,8 +224,10 @@ TEST(RadarTick, BlipJumpsWhenTheSweepReachesItsPlannedPosition) {
     ASSERT_EQ(a.next, (Box{383, 194, 395, 202}));  // (0, -6)
     const double nextBearing = a.nextBearing;
     s.canvas.calls.clear();
+    int moveDeg = -1;
     while (a.movePlanned && steps++ < 800) {
         const double t = s.radar.t;
+        moveDeg = s.radar.deg;
         s.Tick();
         if (a.movePlanned) {
             EXPECT_TRUE(s.canvas.Only("erase").empty());
@@ -236,13 +238,14 @@ TEST(RadarTick, BlipJumpsWhenTheSweepReachesItsPlannedPosition) {
     ASSERT_EQ(a.movePlanned, 0);
     EXPECT_EQ(a.box, (Box{383, 194, 395, 202}));
     EXPECT_EQ(a.bearing, nextBearing);
-    // Erased at the old box, then painted at the new one at full green (less
-    // at most this step's fade).
+    // Erased at the old box, then painted at the new one at full green, less
+    // one when this step's angle is one that fades.
     const Calls erase = s.canvas.Only("erase");
     ASSERT_EQ(erase.size(), 1u);
     EXPECT_EQ(erase[0], "erase UP7 383,200,395,208 383,190");
     const Calls blips = s.canvas.Only("blip");
-    EXPECT_EQ(blips.back().rfind("blip UP7 383,194,395,202 383,184 g17", 0), 0u) << blips.back();
+    const int green = moveDeg % 3 == 1 ? 174 : 175;
+    EXPECT_EQ(blips.back(), "blip UP7 383,194,395,202 383,184 g" + std::to_string(green)) << "at " << moveDeg;
     const auto eraseAt = std::find(s.canvas.calls.begin(), s.canvas.calls.end(), erase[0]);
     EXPECT_EQ(*(eraseAt + 1), blips.back());
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include "Offscreen.h"
 #include "WaveSound.h"
@@ -172,6 +173,90 @@ TEST(VektoraRender, AfterTwoTurnsSweepBlipsAndAirportsStandWhereTheModelPutsThem
     ASSERT_EQ(s.Step(), 0);
     EXPECT_EQ(CountColour(s.surface, {383 + 190, 383, 383 + 373, 384}, sweep), 0);
     EXPECT_GT(CountColour(s.surface, {383 + 190, 385, 383 + 373, 390}, sweep), 150);  // the line at 359 degrees
+}
+
+namespace {
+
+struct LabelMove {
+    Box from;
+    Point by;
+    const char* callSign;
+};
+
+struct MoveTraces {
+    int ghosts = 0;       // pixels of the old place, black in a fresh drawing, that keep some green
+    int differences = 0;  // pixels that differ from a fresh drawing of the blip at its new place
+    int labelPixels = 0;  // pixels of the fresh label in the blip's colour
+};
+
+// A blip lit at full green and painted over itself while it fades, then moved
+// as a timer step moves it: erased where it stood and drawn at its new place,
+// each step with a label font of its own. With `quality`, the font the canvas
+// selected is swapped for the same font drawn with that quality, to show what
+// the check sees when glyphs are smoothed.
+MoveTraces MoveLabel(int fh, const LabelMove& m, std::optional<BYTE> quality = std::nullopt) {
+    const Box& from = m.from;
+    const Box to{from.x + m.by.x, from.y + m.by.y, from.x2 + m.by.x, from.y2 + m.by.y};
+    Surface moved(400, 400), fresh(400, 400);
+    RadarObjects objects;
+    const auto step = [&](Surface& surface, auto&& draw) {
+        GdiCanvas canvas(surface.Dc(), objects, GetModuleHandleW(nullptr));
+        canvas.SelectLabelFont(fh);
+        GdiObject<HFONT> swapped;
+        if (quality) {
+            LOGFONTW font{};
+            GetObjectW(GetCurrentObject(surface.Dc(), OBJ_FONT), sizeof font, &font);
+            font.lfQuality = *quality;
+            swapped.Reset(CreateFontIndirectW(&font));
+        }
+        {
+            SelectedObject selected(surface.Dc(), swapped.Get());
+            draw(canvas);
+        }
+        canvas.RestoreFont();
+    };
+    for (int green = 175; green >= 160; --green)
+        step(moved, [&](GdiCanvas& c) { c.DrawBlip(from, LabelPoint(from, fh), m.callSign, PaletteRgb(0, green, 0)); });
+    step(moved, [&](GdiCanvas& c) {
+        c.EraseBlip(from, LabelPoint(from, fh), m.callSign);
+        c.DrawBlip(to, LabelPoint(to, fh), m.callSign, kBlipStartColour);
+    });
+    step(fresh, [&](GdiCanvas& c) { c.DrawBlip(to, LabelPoint(to, fh), m.callSign, kBlipStartColour); });
+
+    MoveTraces traces;
+    for (int y = from.y - fh - 4; y < from.y2 + 2; ++y)
+        for (int x = from.x - 4; x < from.x + 12 * fh; ++x)
+            traces.ghosts += fresh.Pixel(x, y) == kBlack && (moved.Pixel(x, y) & 0x00FF00) != 0;
+    traces.differences = moved.Differences(fresh);
+    traces.labelPixels = CountColour(fresh, {to.x, to.y - fh, to.x + 12 * fh, to.y}, RgbOf(kBlipStartColour));
+    return traces;
+}
+
+} // namespace
+
+// A label is erased by writing it again in black where it stood; whatever the
+// system's font smoothing, that leaves no trace of it.
+TEST(VektoraRender, AMovedLabelLeavesNoGreenWhereItStood) {
+    const LabelMove moves[] = {
+        {{200, 300, 212, 308}, {0, -6}, "UAL1234"},  // up, the new label over half of the old
+        {{200, 300, 212, 308}, {7, 0}, "SWA88"},     // sideways along the label
+        {{200, 300, 212, 308}, {-5, 5}, "N47QX"},
+        {{200, 300, 212, 308}, {40, 40}, "AAL2190"},  // clear of the old place
+    };
+    for (const int fh : {8, 10, 12}) {
+        for (const LabelMove& m : moves) {
+            SCOPED_TRACE(std::string(m.callSign) + " at label height " + std::to_string(fh));
+            const MoveTraces traces = MoveLabel(fh, m);
+            EXPECT_EQ(traces.ghosts, 0);
+            EXPECT_EQ(traces.differences, 0);
+            EXPECT_GT(traces.labelPixels, 5);  // there was a label to erase
+        }
+    }
+    // Drawn with smoothed glyphs, the same moves do leave traces, and the
+    // check finds them.
+    int smoothedGhosts = 0;
+    for (const LabelMove& m : moves) smoothedGhosts += MoveLabel(12, m, ANTIALIASED_QUALITY).ghosts;
+    EXPECT_GT(smoothedGhosts, 0) << "no smoothing happens here: the check above cannot tell smoothed labels";
 }
 
 TEST(VektoraRender, ClippingOnlyNearTheScopeEdgeGivesTheSamePixelsAsClippingEverything) {

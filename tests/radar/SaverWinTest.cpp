@@ -387,6 +387,8 @@ TEST(VektoraSettings, ConfigureIsOwnedByTheForegroundWindowAndOkStoresBothValues
     EXPECT_EQ(d.Position(), 44);
 
     uia::Press(GetDlgItem(d.dialog, 1000));
+    // The click is posted; a question sent to the dialog may be answered before it.
+    for (int i = 0; i < 50 && d.AudioChecked(); ++i) Sleep(50);
     EXPECT_FALSE(d.AudioChecked());
     uia::Press(GetDlgItem(d.dialog, IDOK));
     const auto code = process.Wait(10000);

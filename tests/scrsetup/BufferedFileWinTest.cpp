@@ -189,6 +189,41 @@ TEST(SaverFiles, AnyOneOfTheSevenCountsAsInstalled) {
     }
 }
 
+// Another program (a running saver, a picture editor) may hold one of the
+// files open for writing; what it lets others do decides what still works.
+TEST(SaverFiles, AFileAnotherProgramHoldsOpenForWritingStillCounts) {
+    wintest::TempFolder folder("lumiheld");
+    const std::string path = WindowsDirPath(folder.Path(), "pic03.bmp");
+    struct Case {
+        const char* what;
+        DWORD share;
+        bool installed;
+        TCopyResult copy;
+    };
+    const Case cases[] = {
+        {"holder shares reading and writing", FILE_SHARE_READ | FILE_SHARE_WRITE, true, TCopyResult::Copied},
+        // Seen, but not overwritten while that program keeps others from writing.
+        {"holder shares reading only", FILE_SHARE_READ, true, TCopyResult::DestinationCreateFailed},
+        {"holder shares nothing", 0, false, TCopyResult::DestinationCreateFailed},
+    };
+    const std::string source = folder / "source.bmp";
+    const auto bytes = Pattern(5000, 8);
+    ASSERT_TRUE(wintest::WriteFileBytes(source, bytes));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(wintest::WriteFileBytes(path, Pattern(100, 9)));
+        {
+            dlgapp::UniqueFile holder(CreateFileW(uia::Wide(path).c_str(), GENERIC_WRITE, c.share, nullptr,
+                                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+            ASSERT_TRUE(holder.Valid());
+            EXPECT_EQ(SaverInstalled(folder.Path()), c.installed);
+            EXPECT_EQ(CopySaverFile(source, path), c.copy);
+        }
+        if (c.copy == TCopyResult::Copied) EXPECT_EQ(wintest::ReadFileBytes(path), bytes);
+        ASSERT_TRUE(DeleteFileW(uia::Wide(path).c_str()));
+    }
+}
+
 TEST(SaverFiles, SevenStepsGiveTheBarPositions) {
     float progress = 0.0f;
     std::vector<int> positions;

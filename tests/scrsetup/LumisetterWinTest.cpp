@@ -89,6 +89,28 @@ TEST_F(Lumisetter, AnyOneFileCountsAsInstalledAndRemoveDeletesAllSeven) {
     }
 }
 
+// A program that keeps the installed saver open for writing (and lets others
+// read and write it, as most do) does not hide it from the dialog.
+TEST_F(Lumisetter, ASaverFileHeldOpenForWritingCountsAsInstalled) {
+    ASSERT_TRUE(wintest::WriteFileBytes(lumi::WindowsPath("nodewisp.scr"), {'x'}));
+    struct Holder {
+        HANDLE h;
+        ~Holder() {
+            if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+        }
+    } holder{CreateFileW(uia::Wide(lumi::WindowsPath("nodewisp.scr")).c_str(), GENERIC_WRITE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
+    ASSERT_NE(holder.h, INVALID_HANDLE_VALUE);
+    TLumisetter app;
+    ASSERT_TRUE(app.Start(work_.Path()));
+    EXPECT_FALSE(app.Enabled(IDOK));
+    EXPECT_TRUE(app.Enabled(lumi::kRemove));
+    app.Press(IDCANCEL);
+    const auto code = app.WaitForEnd();
+    ASSERT_TRUE(code);
+    EXPECT_EQ(*code, static_cast<DWORD>(IDCANCEL));
+}
+
 // A failed copy shows its message box(es) while the bar still stands where the
 // last copied file left it, then ends the program as cancelled.
 TEST_F(Lumisetter, AMissingSourceStopsTheCopyWhereItIs) {
