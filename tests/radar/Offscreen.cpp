@@ -165,11 +165,17 @@ int LiveGdiObjects() {
         std::uint64_t user;
     };
     static_assert(sizeof(Entry) == 24);
-    constexpr std::size_t kSharedHandleTableOffset = 0x94;  // GdiSharedHandleTable in the 32-bit block
     constexpr int kEntries = 0x10000;
-    // The 32-bit thread block, at fs:0, holds the process block's address at 0x30.
+    // The thread block holds the process block's address (at fs:0x30 in a
+    // 32-bit process, gs:0x60 in a 64-bit one).
     const unsigned char* peb = nullptr;
+#ifdef _WIN64
+    constexpr std::size_t kSharedHandleTableOffset = 0xF8;  // GdiSharedHandleTable in the 64-bit block
+    asm("movq %%gs:0x60, %0" : "=r"(peb));
+#else
+    constexpr std::size_t kSharedHandleTableOffset = 0x94;  // GdiSharedHandleTable in the 32-bit block
     asm("movl %%fs:0x30, %0" : "=r"(peb));
+#endif
     const auto* table = *reinterpret_cast<const Entry* const*>(peb + kSharedHandleTableOffset);
     if (!table) return -1;
     int live = 0;

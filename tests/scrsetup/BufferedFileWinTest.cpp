@@ -219,7 +219,9 @@ TEST(SaverFiles, AFileAnotherProgramHoldsOpenForWritingStillCounts) {
             EXPECT_EQ(SaverInstalled(folder.Path()), c.installed);
             EXPECT_EQ(CopySaverFile(source, path), c.copy);
         }
-        if (c.copy == TCopyResult::Copied) EXPECT_EQ(wintest::ReadFileBytes(path), bytes);
+        if (c.copy == TCopyResult::Copied) {
+            EXPECT_EQ(wintest::ReadFileBytes(path), bytes);
+        }
         ASSERT_TRUE(DeleteFileW(uia::Wide(path).c_str()));
     }
 }

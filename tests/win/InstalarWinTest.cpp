@@ -362,6 +362,7 @@ TEST_F(Instalar, ASecondPressLeavesAnEarlierInstallationWhole) {
     installer.TypeDestination("C:\\ZTeste\\Um");
     installer.PressButton("&Instalar");
     installer.Answer("Aten\xE7\xE3o", ExistingFolderText("C:\\ZTeste\\Um"), IDYES);
+    ASSERT_TRUE(installer.AnswerOverwrite(0));  // the folder in the way counts as an existing file
     installer.Answer("Problemas", CopyFailedText("C:\\ZTeste\\Um\\dados\\a.dat"), IDNO);
     EXPECT_EQ(CloseSummary(installer), "Pastas que n\xE3o puderam apagadas:\r\n    C:\\ZTeste\\Um\\dados");
     WaitVisible(installer.Main());
