@@ -267,6 +267,9 @@ struct TFormArgs {
     HWND Owner = nullptr;
 };
 
+// Every form of the programs is centred on the screen, and stays centred
+// when the program changes its size; a form wider than the screen keeps its
+// left edge on the screen's.
 class TForm {
 public:
     TForm(TApplication& app, const TFormArgs& args);
@@ -291,6 +294,7 @@ public:
     std::string Caption() const;
     int ClientWidth() const;
     int ClientHeight() const;
+    // The form stays centred on the screen at its new width.
     void SetClientWidth(int width);
     int Width() const;
     HFONT Font() const { return font_.Get(); }
