@@ -245,6 +245,11 @@ std::wstring TEdit::WideText() const {
     return buffer;
 }
 
+void TEdit::SetWideText(const std::wstring& text) {
+    SetWindowTextW(hwnd_, text.c_str());
+    hasLastText_ = false;
+}
+
 TCheckBox::TCheckBox(TForm& parent, int left, int top, int width, int height, const std::string& caption)
     : TControl(parent, {L"BUTTON", caption, left, top, width, height, WS_TABSTOP | BS_AUTOCHECKBOX}) {}
 
