@@ -706,7 +706,7 @@ void TFullTree::Reload() {
     t.Expand(top);
 }
 
-std::string TFullTree::GetSelectedPath() const { return zforms::Narrow(impl_->PathOf(impl_->Selected())); }
+std::wstring TFullTree::GetSelectedPath() const { return impl_->PathOf(impl_->Selected()); }
 
 void TFullTree::SelectPath(const std::string& path) {
     TImpl::TBracket bracket(*impl_);

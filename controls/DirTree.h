@@ -61,14 +61,16 @@ public:
     bool SelAtaTouch = false;
     bool SelOnlyFolders = false;
     bool SelOnlyFiles = false;
-    // Raised only from mouse input, with the full path of the picked node.
-    std::function<void(TFullTree& sender, const std::string& fullPath)> OnSelectItem;
+    // Raised only from mouse input, with the full path of the picked node as
+    // the file system names it (a name may hold what code page 1252 cannot).
+    std::function<void(TFullTree& sender, const std::wstring& fullPath)> OnSelectItem;
 
     void Reload();
-    // Full path of the selected node (code page 1252): a drive "c:\", a folder
-    // ending in "\", a file without; "" for none, the top node or a placeholder.
-    std::string GetSelectedPath() const;
-    // Opens the tree along `path` and selects the deepest node found.
+    // Full path of the selected node as the file system names it: a drive
+    // "c:\", a folder ending in "\", a file without; "" for none, the top node
+    // or a placeholder.
+    std::wstring GetSelectedPath() const;
+    // Opens the tree along `path` (code page 1252) and selects the deepest node found.
     void SelectPath(const std::string& path);
 
     bool OnNotify(NMHDR* hdr, LRESULT& result) override;

@@ -41,6 +41,9 @@ void RegisterFormClass(HINSTANCE instance) {
     done = true;
 }
 
+// The origin that centres `size` on `screen`; 0 when it does not fit.
+int CentredOrigin(int size, int screen) { return std::max(0, (screen - size) / 2); }
+
 } // namespace
 
 std::wstring Wide(const std::string& text) { return zwin::Widen(text); }
@@ -242,6 +245,11 @@ std::wstring TEdit::WideText() const {
     return buffer;
 }
 
+void TEdit::SetWideText(const std::wstring& text) {
+    SetWindowTextW(hwnd_, text.c_str());
+    hasLastText_ = false;
+}
+
 TCheckBox::TCheckBox(TForm& parent, int left, int top, int width, int height, const std::string& caption)
     : TControl(parent, {L"BUTTON", caption, left, top, width, height, WS_TABSTOP | BS_AUTOCHECKBOX}) {}
 
@@ -410,7 +418,7 @@ TForm::TForm(TApplication& app, const TFormArgs& args) : app_(app), fontHeight_(
     RECT r{0, 0, args.ClientWidth, args.ClientHeight};
     AdjustWindowRectEx(&r, args.Style, FALSE, args.ExStyle | WS_EX_CONTROLPARENT);
     const int w = r.right - r.left, h = r.bottom - r.top;
-    const int x = (GetSystemMetrics(SM_CXSCREEN) - w) / 2, y = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
+    const int x = CentredOrigin(w, GetSystemMetrics(SM_CXSCREEN)), y = CentredOrigin(h, GetSystemMetrics(SM_CYSCREEN));
     font_.Reset(CreateFontW(fontHeight_, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, L"MS Sans Serif"));
     hwnd_ = CreateWindowExW(args.ExStyle | WS_EX_CONTROLPARENT, kFormClass, Wide(args.Caption).c_str(),
                             args.Style | WS_CLIPCHILDREN, x, y, w, h, args.Owner, nullptr, app.Instance(), nullptr);
@@ -536,8 +544,11 @@ void TForm::SetClientWidth(int width) {
     RECT outer{}, client{};
     GetWindowRect(hwnd_, &outer);
     GetClientRect(hwnd_, &client);
-    const int extra = (outer.right - outer.left) - client.right;
-    SetWindowPos(hwnd_, nullptr, 0, 0, width + extra, outer.bottom - outer.top, SWP_NOMOVE | SWP_NOZORDER);
+    const int w = width + (outer.right - outer.left) - client.right, h = outer.bottom - outer.top;
+    // Moved and sized in one step: a form shown already does not show itself
+    // off-centre in between.
+    SetWindowPos(hwnd_, nullptr, CentredOrigin(w, GetSystemMetrics(SM_CXSCREEN)),
+                 CentredOrigin(h, GetSystemMetrics(SM_CYSCREEN)), w, h, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 LRESULT TForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {

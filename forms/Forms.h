@@ -90,6 +90,7 @@ public:
     void SetText(const std::string& text);
     // Sets the text only when it differs from what was last set this way.
     void SetTextOnce(const std::string& text);
+    // For display: what the code page cannot hold reads as '?'.
     std::string Text() const;
     void Destroy();
 
@@ -156,6 +157,8 @@ public:
     TEdit(TForm& parent, int left, int top, int width, int height);
     // The text as the user typed it, in UTF-16 (it may hold what code page 1252 cannot).
     std::wstring WideText() const;
+    // A text as the file system names it, which code page 1252 may not hold.
+    void SetWideText(const std::wstring& text);
 };
 
 class TCheckBox : public TControl {
@@ -267,6 +270,9 @@ struct TFormArgs {
     HWND Owner = nullptr;
 };
 
+// Every form of the programs is centred on the screen, and stays centred
+// when the program changes its size; a form wider than the screen keeps its
+// left edge on the screen's.
 class TForm {
 public:
     TForm(TApplication& app, const TFormArgs& args);
@@ -291,6 +297,7 @@ public:
     std::string Caption() const;
     int ClientWidth() const;
     int ClientHeight() const;
+    // The form stays centred on the screen at its new width.
     void SetClientWidth(int width);
     int Width() const;
     HFONT Font() const { return font_.Get(); }
@@ -335,6 +342,8 @@ private:
 
 // Text conversions at the edge.
 std::wstring Wide(const std::string& cp1252);
+// For display only: '?' for what the code page cannot hold. A path goes
+// through the checked zwin::Narrow.
 std::string Narrow(const std::wstring& text);
 
 // "%.Nn": N decimals, the user's thousands and decimal separators, groups of three.

@@ -12,7 +12,14 @@ namespace zinst {
 
 namespace {
 constexpr const char* kCaption = "Instalador - Marvolent";
+
+// "c:" of a path the tree gives; "" when it names no drive. A drive letter
+// is plain ASCII, whatever the folders below it are called.
+std::string DriveOf(const std::wstring& path) {
+    if (path.size() < 2 || path[1] != L':') return std::string();
+    return zwin::Narrow(path.substr(0, 2)).value_or(std::string());
 }
+} // namespace
 
 // The copy run's questions and progress, answered with the real windows.
 class TfmSelf::TCopyUi : public zpkg::ICopyUi {
@@ -33,7 +40,7 @@ public:
     }
 
     std::string SelectedDrive() override {
-        return form_.FullTree ? zpkg::ExtractFileDrive(form_.FullTree->GetSelectedPath()) : std::string();
+        return form_.FullTree ? DriveOf(form_.FullTree->GetSelectedPath()) : std::string();
     }
 
     void ShowDestination(const std::string& destination) override {
@@ -140,14 +147,13 @@ void TfmSelf::FormCreate() {
         args.ReadFiles = false;
         args.SelAtaTouch = true;
         FullTree = std::make_unique<zcontrols::TFullTree>(*this, args);
-        FullTree->OnSelectItem = [this](zcontrols::TFullTree&, const std::string& path) { FullTreeSelectItem(path); };
+        FullTree->OnSelectItem = [this](zcontrols::TFullTree&, const std::wstring& path) { FullTreeSelectItem(path); };
         FullTree->SelectPath(proposed);
     }
 
     lbReqSpace.SetCaption("Espa\xE7o m\xEDnimo requerido: " + zforms::FormatN(Package.RequiredBytes / 1048576.0, 1) +
                           " MB");
-    const std::string selection = edSel.Text();
-    ShowDriveSpace(selection.empty() ? -1 : zwin::DriveFreeBytes(zpkg::DriveNumberOf(selection)));
+    ShowDriveSpace(proposed.empty() ? -1 : zwin::DriveFreeBytes(zpkg::DriveNumberOf(proposed)));
     lbDemoName.SetCaption("Quero instalar \" " + Package.DisplayName + "\"");
 }
 
@@ -156,10 +162,23 @@ void TfmSelf::ShowDriveSpace(std::int64_t freeBytes) {
     lbDriveSpace.SetCaption("Espa\xE7o dispon\xEDvel no HD selecionado: " + zforms::FormatN(megabytes, 1) + " MB");
 }
 
-void TfmSelf::FullTreeSelectItem(const std::string& fullPath) {
-    edSel.SetText(fullPath);
-    ShowDriveSpace(fullPath.size() > 1 && fullPath[1] == ':' ? zwin::DriveFreeBytes(zpkg::DriveNumberOf(fullPath))
-                                                             : -1);
+void TfmSelf::FullTreeSelectItem(const std::wstring& fullPath) {
+    // The folder's real name: one that code page 1252 cannot hold is then
+    // refused by "&Instalar" like a typed one.
+    edSel.SetWideText(fullPath);
+    const std::string drive = DriveOf(fullPath);
+    ShowDriveSpace(drive.empty() ? -1 : zwin::DriveFreeBytes(zpkg::DriveNumberOf(drive)));
+}
+
+bool TfmSelf::CompletionNameable(const std::string& text) const {
+    const std::string destination = zpkg::RemoveBackslash(text);
+    if (destination.find(':') != std::string::npos) return true;
+    if (FullTree && !DriveOf(FullTree->GetSelectedPath()).empty()) return true;
+    // The run completes it against the current folder, whose root (a
+    // network share, say) may hold what the code page cannot.
+    const std::string rooted = destination.rfind('\\', 0) == 0 ? destination : "\\" + destination;
+    const auto full = zwin::FullPathName(zwin::Widen(rooted));
+    return !full || zwin::Narrow(*full).has_value();
 }
 
 void TfmSelf::btForgetItClick() { App().Terminate(); }
@@ -168,7 +187,7 @@ void TfmSelf::btExtractClick() {
     // The edit box gives UTF-16; a destination the code page cannot name
     // could never be written to the uninstall log.
     const auto text = zwin::Narrow(edSel.WideText());
-    if (!text) {
+    if (!text || !CompletionNameable(*text)) {
         ShowMessageNo(4, "");
         return;
     }

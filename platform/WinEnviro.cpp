@@ -16,7 +16,20 @@ std::string ModuleFileName() {
         }
         buffer.resize(buffer.size() * 2);
     }
-    return NarrowLossy(buffer);
+    if (auto text = Narrow(buffer)) return *text;
+    // A folder whose name the code page cannot hold is reached by its short
+    // name, plain ASCII where the volume keeps short names; without one the
+    // program has no name that its files can be opened by.
+    std::wstring shortName(buffer.size() + 1, L'\0');
+    DWORD n = GetShortPathNameW(buffer.c_str(), shortName.data(), static_cast<DWORD>(shortName.size()));
+    if (n >= shortName.size()) {
+        // Too small: n is the room it needs.
+        shortName.resize(n);
+        n = GetShortPathNameW(buffer.c_str(), shortName.data(), static_cast<DWORD>(shortName.size()));
+    }
+    if (n == 0 || n >= shortName.size()) return std::string();
+    shortName.resize(n);
+    return Narrow(shortName).value_or(std::string());
 }
 
 int ScreenPixelsPerInch() {

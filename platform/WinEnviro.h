@@ -20,7 +20,8 @@ struct TEnvironment {
     int ScreenWidth = 0;
 };
 
-// The full path of the running program in code page 1252.
+// The full path of the running program in code page 1252: by its short name
+// where the code page cannot hold the long one; "" when neither can be held.
 std::string ModuleFileName();
 int ScreenPixelsPerInch();
 TEnvironment InitEnvironment(int pixelsPerInch);

@@ -94,7 +94,10 @@ std::optional<zpkg::TEntryInfo> TWinInstallFiles::Lookup(const std::string& path
     FindClose(h);
     zpkg::TEntryInfo info;
     info.IsFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    info.FoundName = NarrowLossy(data.cFileName);
+    // The entry exists whatever it is called (a short name typed for it
+    // finds it). A long name the code page cannot hold is given by its short
+    // one, or not at all; it is never "." or "..".
+    info.FoundName = Narrow(data.cFileName).value_or(Narrow(data.cAlternateFileName).value_or(std::string()));
     return info;
 }
 
@@ -116,11 +119,20 @@ std::optional<zpkg::TFileStamp> TWinInstallFiles::Stamp(const std::string& path)
 bool TWinInstallFiles::CreateFolder(const std::string& path) { return CreateDirectoryW(Widen(path).c_str(), nullptr); }
 bool TWinInstallFiles::RemoveFolder(const std::string& path) { return RemoveDirectoryW(Widen(path).c_str()); }
 
-std::string TWinInstallFiles::FullPath(const std::string& path) {
+std::optional<std::wstring> FullPathName(const std::wstring& path) {
     wchar_t buffer[MAX_PATH * 2] = {};
-    DWORD n = GetFullPathNameW(Widen(path).c_str(), MAX_PATH * 2, buffer, nullptr);
-    if (n == 0 || n >= MAX_PATH * 2) return path;
-    return NarrowLossy(std::wstring(buffer, n));
+    DWORD n = GetFullPathNameW(path.c_str(), MAX_PATH * 2, buffer, nullptr);
+    if (n == 0 || n >= MAX_PATH * 2) return std::nullopt;
+    return std::wstring(buffer, n);
+}
+
+std::string TWinInstallFiles::FullPath(const std::string& path) {
+    // A full path the code page cannot hold is never handed on in a lossy
+    // form: the path stays as given, as when it cannot be expanded. The main
+    // window refuses such a destination before the run.
+    const auto full = FullPathName(Widen(path));
+    if (!full) return path;
+    return Narrow(*full).value_or(path);
 }
 
 std::int64_t TWinInstallFiles::FreeBytes(int driveNumber) { return DriveFreeBytes(driveNumber); }

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <optional>
+#include <string>
 
 #include "InstallFiles.h"
 
@@ -12,6 +13,9 @@ namespace zwin {
 
 std::optional<std::uint32_t> DosDateFromFileTime(const FILETIME& utc);
 std::optional<FILETIME> FileTimeFromDosDate(std::uint32_t dosDate);
+
+// The full path the system makes of `path` (GetFullPathName); nullopt when it cannot.
+std::optional<std::wstring> FullPathName(const std::wstring& path);
 
 class TWinInstallFiles : public zpkg::IInstallFiles {
 public:

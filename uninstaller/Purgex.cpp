@@ -12,23 +12,27 @@
 
 namespace {
 
-std::string FirstArgument() {
+std::wstring FirstArgument() {
     int count = 0;
     LPWSTR* args = CommandLineToArgvW(GetCommandLineW(), &count);
-    std::string first;
-    if (args && count > 1) first = zwin::NarrowLossy(args[1]);
+    std::wstring first;
+    if (args && count > 1) first = args[1];
     if (args) LocalFree(args);
     return first;
 }
 
 int Run() {
-    const zunins::TCommand command = zunins::ParseFirstArgument(FirstArgument());
+    const std::wstring argument = FirstArgument();
+    const auto text = zwin::Narrow(argument);
+    // A log path the code page cannot hold names no log this system wrote;
+    // its text is only shown in the message that says so.
+    const zunins::TCommand command = zunins::ParseFirstArgument(text ? *text : zwin::NarrowLossy(argument));
     if (command.FinalCleanup) return 0;
     if (command.LogPath.empty()) {
         zunins::ShowMessageNo(0, "");
         return 1;
     }
-    if (GetFileAttributesW(zwin::Widen(command.LogPath).c_str()) == INVALID_FILE_ATTRIBUTES) {
+    if (!text || GetFileAttributesW(zwin::Widen(command.LogPath).c_str()) == INVALID_FILE_ATTRIBUTES) {
         zunins::ShowMessageNo(3, command.LogPath);
         return 1;
     }

@@ -85,14 +85,16 @@ bool WaitForWindowGone(HWND hwnd, int timeoutMs) {
     return true;
 }
 
-std::string WindowText(HWND hwnd) {
+std::wstring WindowTextW(HWND hwnd) {
     // WM_GETTEXT works across processes for the text of any window.
     LRESULT len = SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0);
     std::wstring buffer(static_cast<std::size_t>(len) + 1, L'\0');
     LRESULT got = SendMessageW(hwnd, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()));
     buffer.resize(static_cast<std::size_t>(got));
-    return Cp1252(buffer);
+    return buffer;
 }
+
+std::string WindowText(HWND hwnd) { return Cp1252(WindowTextW(hwnd)); }
 
 std::string ClassOf(HWND hwnd) {
     wchar_t name[256] = {};
@@ -158,6 +160,12 @@ bool TProcess::Start(const std::string& program, const std::string& arguments, c
                      const std::string& outputFile) {
     std::wstring commandLine = L"\"" + Wide(program) + L"\"";
     if (!arguments.empty()) commandLine += L" " + Wide(arguments);
+    return Launch(std::move(commandLine), workingFolder, outputFile);
+}
+
+bool TProcess::Start(const std::wstring& program) { return Launch(L"\"" + program + L"\"", "", ""); }
+
+bool TProcess::Launch(std::wstring commandLine, const std::string& workingFolder, const std::string& outputFile) {
     STARTUPINFOW si{};
     si.cb = sizeof si;
     HANDLE output = INVALID_HANDLE_VALUE;

@@ -32,6 +32,8 @@ HWND WaitForWindow(const std::optional<std::string>& caption, const std::string&
 bool WaitForWindowGone(HWND hwnd, int timeoutMs = 10000);
 
 std::string WindowText(HWND hwnd);
+// The text exactly as the window holds it, also what code page 1252 cannot.
+std::wstring WindowTextW(HWND hwnd);
 std::string ClassOf(HWND hwnd);
 std::vector<TControl> Controls(HWND parent);
 std::optional<TControl> FindControl(HWND parent, const std::string& className, const std::string& text);
@@ -63,12 +65,15 @@ public:
     // outputFile: where the program's standard output and error go (a console program).
     bool Start(const std::string& program, const std::string& arguments = "",
                const std::string& workingFolder = "", const std::string& outputFile = "");
+    // A program whose path code page 1252 may not hold.
+    bool Start(const std::wstring& program);
     DWORD Pid() const { return pid_; }
     // The exit code, or nullopt when the program is still running at the time-out.
     std::optional<DWORD> Wait(int timeoutMs = 15000);
     void Kill();
 
 private:
+    bool Launch(std::wstring commandLine, const std::string& workingFolder, const std::string& outputFile);
     HANDLE process_ = nullptr;
     DWORD pid_ = 0;
 };

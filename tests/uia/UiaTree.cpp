@@ -111,7 +111,7 @@ std::vector<HTREEITEM> TreeChildren(HWND tree, HTREEITEM parent) {
     return out;
 }
 
-std::optional<std::string> TreeItemText(HWND tree, HTREEITEM item) {
+std::optional<std::wstring> TreeItemTextW(HWND tree, HTREEITEM item) {
     constexpr int kChars = 520;
     TRemoteBlock block(tree, sizeof(TVITEMW) + kChars * sizeof(wchar_t));
     if (!item || !block.Valid()) return std::nullopt;
@@ -127,7 +127,13 @@ std::optional<std::string> TreeItemText(HWND tree, HTREEITEM item) {
     std::wstring text(kChars, L'\0');
     if (!block.Read(text.data(), kChars * sizeof(wchar_t), sizeof(TVITEMW))) return std::nullopt;
     text.resize(wcsnlen(text.c_str(), kChars));
-    return Cp1252(text);
+    return text;
+}
+
+std::optional<std::string> TreeItemText(HWND tree, HTREEITEM item) {
+    auto text = TreeItemTextW(tree, item);
+    if (!text) return std::nullopt;
+    return Cp1252(*text);
 }
 
 HTREEITEM SelectedTreeItem(HWND tree) { return Next(nullptr, TVGN_CARET, tree); }

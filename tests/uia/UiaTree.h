@@ -14,6 +14,8 @@ namespace uia {
 // Children of `parent` in order; nullptr for the top level.
 std::vector<HTREEITEM> TreeChildren(HWND tree, HTREEITEM parent);
 std::optional<std::string> TreeItemText(HWND tree, HTREEITEM item);
+// The caption exactly as the tree holds it, also what code page 1252 cannot.
+std::optional<std::wstring> TreeItemTextW(HWND tree, HTREEITEM item);
 HTREEITEM SelectedTreeItem(HWND tree);
 // "" when nothing is selected.
 std::string SelectedTreeItemText(HWND tree);

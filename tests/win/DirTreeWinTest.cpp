@@ -34,7 +34,7 @@ public:
         args.Width = 440;
         args.Height = height;
         tree_ = std::make_unique<TFullTree>(form_, args);
-        tree_->OnSelectItem = [this](TFullTree& sender, const std::string& path) {
+        tree_->OnSelectItem = [this](TFullTree& sender, const std::wstring& path) {
             EXPECT_EQ(&sender, tree_.get());
             reports.push_back(path);
         };
@@ -66,7 +66,7 @@ public:
         Pump();
     }
 
-    std::vector<std::string> reports;
+    std::vector<std::wstring> reports;
 
 private:
     zforms::TApplication app_;
@@ -95,6 +95,11 @@ Captions Plus(Captions path, const std::string& name) {
 // The tree shows drive letters in lower case.
 std::string TreePath(std::string windowsPath) {
     windowsPath[0] = static_cast<char>(tolower(windowsPath[0]));
+    return windowsPath;
+}
+
+std::wstring TreeWide(std::wstring windowsPath) {
+    windowsPath[0] = static_cast<wchar_t>(towlower(windowsPath[0]));
     return windowsPath;
 }
 
@@ -232,7 +237,7 @@ TEST(DirTreeWin, SelectPathOpensTheTreeAlongAPathAndReportsNothing) {
             host.Tree().SelectPath("z:\\");
             host.Tree().SelectPath(c.path);
             host.Pump(10);
-            EXPECT_EQ(host.Tree().GetSelectedPath(), c.selected);
+            EXPECT_EQ(host.Tree().GetSelectedPath(), uia::Wide(c.selected));
             auto shown = uia::TreeItemRect(host.Hwnd(), uia::SelectedTreeItem(host.Hwnd()));
             RECT client{};
             GetClientRect(host.Hwnd(), &client);
@@ -331,7 +336,9 @@ TEST(DirTreeWin, MousePicksFollowTheSelectionFlags) {
             for (int waited = 0; host.reports.empty() && waited < 2000; waited += 20) host.Pump(20);
         }
         host.Pump();
-        EXPECT_EQ(host.reports, row.reported);
+        std::vector<std::wstring> reported;
+        for (const auto& path : row.reported) reported.push_back(uia::Wide(path));
+        EXPECT_EQ(host.reports, reported);
         if (row.act == TAct::Click || row.act == TAct::Input) {
             EXPECT_EQ(uia::SelectedTreeItem(tree), item);
         }
@@ -342,8 +349,52 @@ TEST(DirTreeWin, MousePicksFollowTheSelectionFlags) {
             EXPECT_TRUE(uia::IsTreeItemExpanded(tree, item));
         }
         if (row.target == top && row.act == TAct::Click) {
-            EXPECT_EQ(host.Tree().GetSelectedPath(), "");
+            EXPECT_EQ(host.Tree().GetSelectedPath(), L"");
         }
+    }
+}
+
+TEST(DirTreeWin, NamesBeyondTheCodePageAreReportedAsTheyAre) {
+    wintest::TempFolder base("zdt");
+    const std::wstring wideBase = uia::Wide(base.Path());
+    // Greek, and accented letters the code page has beside one it has not.
+    const std::wstring greek = L"\x0395\x03BB\x03BB\x03AC\x03B4\x03B1", mixed = L"A\x00E7\x0061\x00ED \x03A9";
+    for (const auto& name : {greek, mixed, greek + L"\\" + mixed})
+        ASSERT_TRUE(CreateDirectoryW((wideBase + L"\\" + name).c_str(), nullptr));
+    // An accented name the code page has is opened from its text.
+    ASSERT_TRUE(CreateDirectoryW((wideBase + L"\\P\x00EAssego").c_str(), nullptr));
+
+    TFullTree::TArgs args;
+    args.ReadFiles = false;
+    args.SelAtaTouch = true;
+    TTreeHost host(args);
+    const HWND tree = host.Hwnd();
+    host.Tree().SelectPath(base.Path() + "\\P\xEAssego\\");
+    EXPECT_EQ(host.Tree().GetSelectedPath(), TreeWide(wideBase) + L"\\P\x00EAssego\\");
+    EXPECT_TRUE(host.reports.empty());
+
+    HTREEITEM parent = host.Item(CaptionsOf(base.Path()));
+    ASSERT_NE(parent, nullptr);
+    auto child = [&](HTREEITEM of, const std::wstring& caption) -> HTREEITEM {
+        uia::ExpandTreeItem(tree, of);
+        for (HTREEITEM c : uia::TreeChildren(tree, of))
+            if (uia::TreeItemTextW(tree, c) == caption) return c;
+        return nullptr;
+    };
+    HTREEITEM greekItem = child(parent, greek);
+    ASSERT_NE(greekItem, nullptr);
+    HTREEITEM inner = child(greekItem, mixed);
+    ASSERT_NE(inner, nullptr);
+    const std::pair<HTREEITEM, std::wstring> picks[] = {{greekItem, greek + L"\\"},
+                                                        {inner, greek + L"\\" + mixed + L"\\"}};
+    for (const auto& [item, path] : picks) {
+        SCOPED_TRACE(testing::PrintToString(path));
+        host.reports.clear();
+        ASSERT_TRUE(uia::ClickTreeItem(tree, item));
+        host.Pump();
+        const std::wstring full = TreeWide(wideBase) + L"\\" + path;
+        EXPECT_EQ(host.reports, std::vector<std::wstring>{full});
+        EXPECT_EQ(host.Tree().GetSelectedPath(), full);
     }
 }
 
@@ -383,7 +434,7 @@ TEST(DirTreeWin, ClosingDropsWhatWasReadAndOpeningReadsAgain) {
     host.ClickButton(folder);
     MakeFolder(base / "gama");
     host.Tree().SelectPath(base.Path() + "\\gama\\");
-    EXPECT_EQ(host.Tree().GetSelectedPath(), TreePath(base.Path()) + "\\gama\\");
+    EXPECT_EQ(host.Tree().GetSelectedPath(), uia::Wide(TreePath(base.Path()) + "\\gama\\"));
 
     // The top node closes and opens with its drives in place.
     HTREEITEM top = host.Item({"Computador"});

@@ -3,6 +3,8 @@
 // list, and a scroll box moving what it holds.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "Forms.h"
 
 namespace {
@@ -92,6 +94,27 @@ TEST(Forms, ScrollBoxMovesItsContents) {
     SendMessageW(box.Handle(), WM_VSCROLL, SB_LINEUP, 0);
     SendMessageW(box.Handle(), WM_VSCROLL, SB_LINEUP, 0);  // already at the top
     EXPECT_EQ(top(), 150);
+}
+
+TEST(Forms, AFormStaysCentredOnTheScreenWhenItsWidthChanges) {
+    TApplication app(GetModuleHandleW(nullptr));
+    const int screen = GetSystemMetrics(SM_CXSCREEN);
+    // A dialog frame: a captioned frame of the default style is not let grow past the screen.
+    TForm form(app, {"Centro", 300, 120, WS_POPUP | WS_CAPTION | DS_MODALFRAME, WS_EX_DLGMODALFRAME});
+    form.Show();
+    for (const int width : {600, 200, screen - 100, screen + 300}) {
+        SCOPED_TRACE(width);
+        form.SetClientWidth(width);
+        RECT r{};
+        GetWindowRect(form.Handle(), &r);
+        EXPECT_EQ(form.ClientWidth(), width);
+        // Off by one at most: the odd pixel of the difference goes either way.
+        if (r.right - r.left <= screen) {
+            EXPECT_LE(std::abs(r.left - (screen - r.right)), 1) << r.left << ".." << r.right;
+        } else {
+            EXPECT_EQ(r.left, 0);
+        }
+    }
 }
 
 TEST(Forms, NumbersInTheUsersLocale) {

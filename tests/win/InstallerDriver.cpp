@@ -47,8 +47,10 @@ std::string TDiscMaker::Build(const std::string& manifest, const std::map<std::s
     return code && *code == 0 ? disc : "";
 }
 
-bool TInstaller::Start(const std::string& disc) {
-    if (!process_.Start(disc + "\\Instalar.exe")) return false;
+bool TInstaller::Start(const std::string& disc) { return Start(uia::Wide(disc)); }
+
+bool TInstaller::Start(const std::wstring& disc) {
+    if (!process_.Start(disc + L"\\Instalar.exe")) return false;
     main_ = uia::WaitForWindow("Instalador - Marvolent", "ZFormWindow", process_.Pid(), 15000);
     return main_ != nullptr;
 }

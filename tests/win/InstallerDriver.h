@@ -35,6 +35,8 @@ class TInstaller {
 public:
     // Starts the disc's installer and waits for its main window.
     bool Start(const std::string& disc);
+    // A disc in a folder whose name code page 1252 may not hold.
+    bool Start(const std::wstring& disc);
     HWND Main() const { return main_; }
     DWORD Pid() const { return process_.Pid(); }
     std::string LabelStartingWith(const std::string& prefix) const;
