@@ -88,6 +88,9 @@ std::optional<FILETIME> FileTimeFromDosDate(std::uint32_t dosDate) {
 }
 
 std::optional<zpkg::TEntryInfo> TWinInstallFiles::Lookup(const std::string& path) {
+    // The search takes "?" and "*" as wildcards, but no name holds them: a
+    // path with one names nothing, rather than whatever the pattern matches.
+    if (path.find_first_of("?*") != std::string::npos) return std::nullopt;
     WIN32_FIND_DATAW data{};
     HANDLE h = FindFirstFileW(Widen(path).c_str(), &data);
     if (h == INVALID_HANDLE_VALUE) return std::nullopt;

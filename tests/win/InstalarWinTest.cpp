@@ -393,18 +393,22 @@ TEST_F(Instalar, ALevelThatCannotBeMadeRemovesOnlyTheLevelsThisRunMade) {
     CreateDirectoryW(L"C:\\ZTeste\\Padrao", nullptr);
     CreateDirectoryW(L"C:\\ZTeste\\Padrao\\dados", nullptr);
     ASSERT_TRUE(installer.Start(disc));
-    installer.TypeDestination("C:\\ZTeste\\Um\\Dois\\Tr|s");
-    installer.PressButton("&Instalar");
-    installer.Answer("Aten\xE7\xE3o!", MissingFolderText("C:\\ZTeste\\Um\\Dois\\Tr|s"), IDYES);
-    installer.Answer("Problemas",
-                     "A pasta \"C:\\ZTeste\\Um\\Dois\\Tr|s\"\n\rn\xE3o pode ser criada.\n\rVerifique se a sintaxe "
-                     "est\xE1 correta.",
-                     IDOK);
-    WaitVisible(installer.Main());
-    EXPECT_TRUE(IsWindowVisible(installer.Main()));
-    EXPECT_EQ(uia::WaitForWindow("Sum\xE1rio de impossibilidades", "ZFormWindow", installer.Pid(), 500), nullptr);
-    EXPECT_FALSE(Exists("C:\\ZTeste\\Um"));
-    EXPECT_TRUE(Exists("C:\\ZTeste\\Padrao\\dados"));
+    // A wildcard names no folder, not the one it would match ("Padrao").
+    for (const char* typed : {"C:\\ZTeste\\Um\\Dois\\Tr|s", "C:\\ZTeste\\Padr?o"}) {
+        SCOPED_TRACE(typed);
+        installer.TypeDestination(typed);
+        installer.PressButton("&Instalar");
+        installer.Answer("Aten\xE7\xE3o!", MissingFolderText(typed), IDYES);
+        installer.Answer("Problemas",
+                         "A pasta \"" + std::string(typed) + "\"\n\rn\xE3o pode ser criada.\n\rVerifique se a sintaxe "
+                         "est\xE1 correta.",
+                         IDOK);
+        WaitVisible(installer.Main());
+        EXPECT_TRUE(IsWindowVisible(installer.Main()));
+        EXPECT_EQ(uia::WaitForWindow("Sum\xE1rio de impossibilidades", "ZFormWindow", installer.Pid(), 500), nullptr);
+        EXPECT_FALSE(Exists("C:\\ZTeste\\Um"));
+        EXPECT_TRUE(Exists("C:\\ZTeste\\Padrao\\dados"));
+    }
     installer.PressButton("&Cancelar");
     installer.WaitExit();
 }
