@@ -388,6 +388,8 @@ LRESULT CALLBACK TScrollBox::SubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM
         return 0;
     case WM_COMMAND:
     case WM_NOTIFY:
+    case WM_DRAWITEM:
+    case WM_MEASUREITEM:
         // Controls placed in the box report to the form that owns them.
         return SendMessageW(GetAncestor(hwnd, GA_ROOT), msg, wp, lp);
     case WM_NCDESTROY: RemoveWindowSubclass(hwnd, SubclassProc, 1); break;
@@ -572,6 +574,23 @@ LRESULT TForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         auto it = controls_.find(hdr->hwndFrom);
         LRESULT result = 0;
         if (it != controls_.end() && it->second->OnNotify(hdr, result)) return result;
+        return Default(msg, wp, lp);
+    }
+    case WM_DRAWITEM:
+    case WM_MEASUREITEM: {
+        // A measure request names the control only by its id (and comes
+        // before the control is known, while its window is being created).
+        TControl* control = nullptr;
+        if (msg == WM_DRAWITEM) {
+            auto it = controls_.find(reinterpret_cast<DRAWITEMSTRUCT*>(lp)->hwndItem);
+            if (it != controls_.end()) control = it->second;
+        } else {
+            const UINT id = reinterpret_cast<MEASUREITEMSTRUCT*>(lp)->CtlID;
+            for (auto& [hwnd, c] : controls_)
+                if (static_cast<UINT>(c->Id()) == id) control = c;
+        }
+        LRESULT result = 0;
+        if (control && control->OnOwnerItem(msg, lp, result)) return result;
         return Default(msg, wp, lp);
     }
     case DM_GETDEFID:

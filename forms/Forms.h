@@ -82,7 +82,7 @@ public:
     int Top() const;
     int Width() const;
     int Height() const;
-    void SetVisible(bool visible);
+    virtual void SetVisible(bool visible);
     bool Visible() const;
     void SetEnabled(bool enabled);
     bool Enabled() const;
@@ -97,6 +97,8 @@ public:
     // A WM_COMMAND or WM_NOTIFY from this control, forwarded by its form.
     virtual void OnCommand(WORD) {}
     virtual bool OnNotify(NMHDR*, LRESULT&) { return false; }
+    // A WM_DRAWITEM or WM_MEASUREITEM for this control's items.
+    virtual bool OnOwnerItem(UINT, LPARAM, LRESULT&) { return false; }
 
 protected:
     struct TCreateArgs {
