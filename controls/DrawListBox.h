@@ -131,7 +131,8 @@ public:
     void SetFirstVisibleIndex(int index);
     bool IsSelected(int index) const;
     void SetSelected(int index, bool selected);
-    // The number of selected rows of a multiple-selection list.
+    // The number of selected rows of a multiple-selection list (a single-selection
+    // list answers -1, as its window does).
     int SelectedCount() const;
     // -1 outside the client area; the row under the point; below the last row
     // -1 when existingOnly, else the item count.

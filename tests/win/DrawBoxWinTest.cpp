@@ -363,7 +363,6 @@ TEST(DrawBoxMouse, TheCurrentRowFollowsThePointer) {
         EXPECT_EQ(&sender, &box);
         ++runs;
     };
-    box.SetFirstVisibleIndex(4);
     box.SetCurrentIndex(5);
     box.SetFirstVisibleIndex(4);
 
