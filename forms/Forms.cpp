@@ -115,6 +115,35 @@ void TApplication::ProcessMessages() {
     }
 }
 
+bool TApplication::ProcessMessagesUntil(HANDLE signal) {
+    bool quit = false;
+    WPARAM quitCode = 0;
+    bool signalled = false;
+    for (;;) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            // Posting it again at once would wake the wait below at once, for ever.
+            if (msg.message == WM_QUIT) {
+                terminated_ = true;
+                quit = true;
+                quitCode = msg.wParam;
+                continue;
+            }
+            Dispatch(msg);
+        }
+        // MWMO_INPUTAVAILABLE: wake for anything queued, not only for what
+        // arrived since the last look (MsgWaitForMultipleObjectsEx).
+        DWORD r = MsgWaitForMultipleObjectsEx(1, &signal, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        if (r == WAIT_OBJECT_0) {
+            signalled = true;
+            break;
+        }
+        if (r != WAIT_OBJECT_0 + 1) break;
+    }
+    if (quit) PostQuitMessage(static_cast<int>(quitCode));
+    return signalled;
+}
+
 void TApplication::SetCursor(TCursor cursor) {
     cursor_ = cursor;
     ::SetCursor(CursorHandle(cursor));

@@ -51,6 +51,10 @@ public:
     bool Terminated() const { return terminated_; }
     // Lets the pending messages run (the Cancel button of a long task acts here).
     void ProcessMessages();
+    // Lets messages run until the handle is signalled, asleep while there are
+    // none. A quit request that arrives meanwhile is kept until the end and
+    // then posted again. False when the handle cannot be waited on.
+    bool ProcessMessagesUntil(HANDLE signal);
     // The cursor shown over every window of the program.
     void SetCursor(TCursor cursor);
     TCursor Cursor() const { return cursor_; }

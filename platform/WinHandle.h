@@ -32,6 +32,9 @@ private:
     HANDLE h_ = INVALID_HANDLE_VALUE;
 };
 
+// Events, processes and threads close the same way as files.
+using UniqueHandle = UniqueFile;
+
 class UniqueRegKey {
 public:
     UniqueRegKey() = default;
