@@ -170,24 +170,13 @@ void TfmSelf::FullTreeSelectItem(const std::wstring& fullPath) {
     ShowDriveSpace(drive.empty() ? -1 : zwin::DriveFreeBytes(zpkg::DriveNumberOf(drive)));
 }
 
-bool TfmSelf::CompletionNameable(const std::string& text) const {
-    const std::string destination = zpkg::RemoveBackslash(text);
-    if (destination.find(':') != std::string::npos) return true;
-    if (FullTree && !DriveOf(FullTree->GetSelectedPath()).empty()) return true;
-    // The run completes it against the current folder, whose root (a
-    // network share, say) may hold what the code page cannot.
-    const std::string rooted = destination.rfind('\\', 0) == 0 ? destination : "\\" + destination;
-    const auto full = zwin::FullPathName(zwin::Widen(rooted));
-    return !full || zwin::Narrow(*full).has_value();
-}
-
 void TfmSelf::btForgetItClick() { App().Terminate(); }
 
 void TfmSelf::btExtractClick() {
     // The edit box gives UTF-16; a destination the code page cannot name
     // could never be written to the uninstall log.
     const auto text = zwin::Narrow(edSel.WideText());
-    if (!text || !CompletionNameable(*text)) {
+    if (!text) {
         ShowMessageNo(4, "");
         return;
     }

@@ -38,10 +38,6 @@ protected:
 private:
     class TCopyUi;
     void ShowDriveSpace(std::int64_t freeBytes);
-    // A destination typed without a drive while the tree names none is
-    // completed by the run to a full path: false when the code page cannot
-    // hold that path, which is then refused like a typed one.
-    bool CompletionNameable(const std::string& text) const;
 
     bool packageRead_ = false;
     zforms::TLabel lbDemoName;

@@ -111,7 +111,16 @@ TRunOutcome TCopyRun::Run(const std::string& text) {
         const std::string drive = ExtractFileDrive(ui_.SelectedDrive());
         destination = (!destination.empty() && destination[0] == '\\') ? drive + destination
                                                                           : drive + "\\" + destination;
-        if (destination.size() < 2 || destination[1] != ':') destination = files_.FullPath(destination);
+        if (destination.size() < 2 || destination[1] != ':') {
+            // Completed against the current folder, whose root (a network
+            // share, say) may hold what the code page cannot.
+            const auto full = files_.FullPath(destination);
+            if (!full) {
+                ui_.Ask(4, "");
+                return Declined();
+            }
+            destination = *full;
+        }
         destination = RemoveBackslash(destination);
         ui_.ShowDestination(destination);
         if (ui_.Ask(1, "") != kAnswerYes) return Declined();

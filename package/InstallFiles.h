@@ -43,7 +43,9 @@ public:
     virtual std::optional<TFileStamp> Stamp(const std::string& path) = 0;
     virtual bool CreateFolder(const std::string& path) = 0;
     virtual bool RemoveFolder(const std::string& path) = 0;
-    virtual std::string FullPath(const std::string& path) = 0;
+    // The full path the system makes of a relative one; the path as given
+    // when it cannot expand it; nullopt when code page 1252 cannot hold it.
+    virtual std::optional<std::string> FullPath(const std::string& path) = 0;
     // Free bytes of drive 1 = A, 2 = B, ...; -1 when it cannot be queried.
     virtual std::int64_t FreeBytes(int driveNumber) = 0;
     virtual bool ClearReadOnly(const std::string& path) = 0;

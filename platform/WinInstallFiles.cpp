@@ -122,20 +122,12 @@ std::optional<zpkg::TFileStamp> TWinInstallFiles::Stamp(const std::string& path)
 bool TWinInstallFiles::CreateFolder(const std::string& path) { return CreateDirectoryW(Widen(path).c_str(), nullptr); }
 bool TWinInstallFiles::RemoveFolder(const std::string& path) { return RemoveDirectoryW(Widen(path).c_str()); }
 
-std::optional<std::wstring> FullPathName(const std::wstring& path) {
+std::optional<std::string> TWinInstallFiles::FullPath(const std::string& path) {
     wchar_t buffer[MAX_PATH * 2] = {};
-    DWORD n = GetFullPathNameW(path.c_str(), MAX_PATH * 2, buffer, nullptr);
-    if (n == 0 || n >= MAX_PATH * 2) return std::nullopt;
-    return std::wstring(buffer, n);
-}
-
-std::string TWinInstallFiles::FullPath(const std::string& path) {
-    // A full path the code page cannot hold is never handed on in a lossy
-    // form: the path stays as given, as when it cannot be expanded. The main
-    // window refuses such a destination before the run.
-    const auto full = FullPathName(Widen(path));
-    if (!full) return path;
-    return Narrow(*full).value_or(path);
+    DWORD n = GetFullPathNameW(Widen(path).c_str(), MAX_PATH * 2, buffer, nullptr);
+    if (n == 0 || n >= MAX_PATH * 2) return path;
+    // Never handed on in a lossy form: the run refuses it instead.
+    return Narrow(std::wstring(buffer, n));
 }
 
 std::int64_t TWinInstallFiles::FreeBytes(int driveNumber) { return DriveFreeBytes(driveNumber); }

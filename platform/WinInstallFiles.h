@@ -14,9 +14,6 @@ namespace zwin {
 std::optional<std::uint32_t> DosDateFromFileTime(const FILETIME& utc);
 std::optional<FILETIME> FileTimeFromDosDate(std::uint32_t dosDate);
 
-// The full path the system makes of `path` (GetFullPathName); nullopt when it cannot.
-std::optional<std::wstring> FullPathName(const std::wstring& path);
-
 class TWinInstallFiles : public zpkg::IInstallFiles {
 public:
     std::optional<zpkg::TEntryInfo> Lookup(const std::string& path) override;
@@ -24,7 +21,7 @@ public:
     std::optional<zpkg::TFileStamp> Stamp(const std::string& path) override;
     bool CreateFolder(const std::string& path) override;
     bool RemoveFolder(const std::string& path) override;
-    std::string FullPath(const std::string& path) override;
+    std::optional<std::string> FullPath(const std::string& path) override;
     std::int64_t FreeBytes(int driveNumber) override;
     bool ClearReadOnly(const std::string& path) override;
     std::unique_ptr<zpkg::IWriteStream> Create(const std::string& path) override;

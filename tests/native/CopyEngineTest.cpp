@@ -71,7 +71,11 @@ public:
         entries.erase(it);
         return true;
     }
-    std::string FullPath(const std::string& path) override { return "C:\\Atual\\" + path; }
+    bool fullPathUnholdable = false;  // the current folder's name is beyond code page 1252
+    std::optional<std::string> FullPath(const std::string& path) override {
+        if (fullPathUnholdable) return std::nullopt;
+        return "C:\\Atual\\" + path;
+    }
     std::int64_t FreeBytes(int) override { return freeBytes; }
     bool ClearReadOnly(const std::string& path) override {
         entries[path].readOnly = false;
@@ -261,6 +265,15 @@ TEST(CopyEngine, DestinationQuestions) {
     EXPECT_EQ(f.ui.asked[1], (std::pair<unsigned, std::string>{5, "d:\\Existe"}));
     EXPECT_EQ(f.ui.asked[0].first, 1u);
     EXPECT_EQ(f.ui.asked.size(), 2u);
+
+    // Without a drive in the tree it is completed against the current
+    // folder; one code page 1252 cannot name is refused before anything is made.
+    Fixture g;
+    g.ui.drive = "";
+    g.fs.fullPathUnholdable = true;
+    EXPECT_EQ(g.Run("Novo"), TRunOutcome::Declined);
+    EXPECT_EQ(g.ui.Numbers(), std::vector<unsigned>{4});
+    EXPECT_FALSE(g.fs.Has("C:\\Atual\\Novo"));
 }
 
 TEST(CopyEngine, OverwriteAnswers) {

@@ -19,16 +19,8 @@ std::string Manifest(const std::string& base, const std::string& extraPackage = 
            (locked ? "Locked=yes\n" : "");
 }
 
-class Instalar : public testing::Test {
+class Instalar : public TInstallerTest {
 protected:
-    void SetUp() override {
-        RemoveTree("C:\\ZTeste");
-        CreateDirectoryW(L"C:\\ZTeste", nullptr);
-    }
-    void TearDown() override {
-        installer.Kill();
-        RemoveTree("C:\\ZTeste");
-    }
     std::string Disc(const std::string& manifest, const std::map<std::string, std::string>& extra = {}) {
         std::map<std::string, std::string> files = kFiles;
         files.insert(extra.begin(), extra.end());
@@ -71,7 +63,6 @@ protected:
     }
 
     TDiscMaker maker{"zinst"};
-    TInstaller installer;
 };
 
 TEST_F(Instalar, WindowShowsThePackageAndCancelarEndsAtOnce) {

@@ -103,6 +103,16 @@ bool TInstaller::AnswerOverwrite(int index, int timeoutMs) {
     return uia::WaitForWindowGone(prompt, 5000);
 }
 
+void TInstallerTest::SetUp() {
+    RemoveTree("C:\\ZTeste");
+    CreateDirectoryW(L"C:\\ZTeste", nullptr);
+}
+
+void TInstallerTest::TearDown() {
+    installer.Kill();
+    RemoveTree("C:\\ZTeste");
+}
+
 std::string SuccessText(const std::string& name) { return "C\xF3pia bem sucedida de \n\r\"" + name + "\"."; }
 std::string MissingFolderText(const std::string& folder) {
     return "A(s) pasta(s) \"" + folder + "\"\n\rn\xE3o existe(m) ainda.\n\rPode-se cri\xE1-la(s)?";

@@ -3,6 +3,8 @@
 // Instalar.exe through its windows, as a person does.
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <optional>
 #include <string>
@@ -56,6 +58,15 @@ public:
 private:
     uia::TProcess process_;
     HWND main_ = nullptr;
+};
+
+// A test of the installer's windows: C:\ZTeste is made afresh for it and
+// removed after it, and the installer it started is ended if still running.
+class TInstallerTest : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    TInstaller installer;
 };
 
 // Text of message 33, 12, 5 and 15 as the installer shows them.

@@ -59,13 +59,8 @@ void SetLocalWriteTime(const std::string& path, SYSTEMTIME local) {
     CloseHandle(h);
 }
 
-class OverwritePrompt : public testing::Test {
+class OverwritePrompt : public TInstallerTest {
 protected:
-    void SetUp() override {
-        RemoveTree("C:\\ZTeste");
-        CreateDirectoryW(L"C:\\ZTeste", nullptr);
-    }
-    void TearDown() override { RemoveTree("C:\\ZTeste"); }
     TDiscMaker maker{"zprompt"};
 };
 

@@ -16,16 +16,8 @@ using namespace wintest;
 const char kRefused[] = "A sele\xE7\xE3o n\xE3o \xE9 permitida.\n\rVerifique se h\xE1 caracteres ilegais.";
 const char kFreePrefix[] = "Espa\xE7o dispon\xEDvel no HD selecionado: ";
 
-class TreeText : public testing::Test {
+class TreeText : public TInstallerTest {
 protected:
-    void SetUp() override {
-        RemoveTree("C:\\ZTeste");
-        CreateDirectoryW(L"C:\\ZTeste", nullptr);
-    }
-    void TearDown() override {
-        installer.Kill();
-        RemoveTree("C:\\ZTeste");
-    }
 
     // The child of `parent` whose caption is exactly `caption`.
     static HTREEITEM Child(HWND tree, HTREEITEM parent, const std::wstring& caption) {
@@ -68,7 +60,6 @@ protected:
     }
 
     TDiscMaker maker{"ztree"};
-    TInstaller installer;
 };
 
 TEST_F(TreeText, AFolderTheCodePageCannotNameIsRefusedAfterATreeClick) {
