@@ -23,3 +23,50 @@ bool ReadPackage(zpkg::TPackageRecord& rec, zpkg::TGroupList& groups) {
 }
 
 } // namespace zinst
+
+namespace zinst {
+
+zforms::TFormArgs FormArgsForOuterSize(const std::string& caption, int width, int height, DWORD style,
+                                       DWORD exStyle) {
+    RECT frame{0, 0, 0, 0};
+    AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+    zforms::TFormArgs args;
+    args.Caption = caption;
+    args.ClientWidth = width - (frame.right - frame.left);
+    args.ClientHeight = height - (frame.bottom - frame.top);
+    args.Style = style;
+    args.ExStyle = exStyle;
+    return args;
+}
+
+LRESULT FixedFrameMessage(zforms::TForm& form, int screenWidth, UINT msg, WPARAM wp, LPARAM lp, LRESULT borderHit,
+                          const std::function<LRESULT(UINT, WPARAM, LPARAM)>& next) {
+    const HWND hwnd = form.Handle();
+    switch (msg) {
+    case WM_GETMINMAXINFO: {
+        const LRESULT r = DefWindowProcW(hwnd, msg, wp, lp);
+        RECT rect{};
+        if (screenWidth > 0 && hwnd && GetWindowRect(hwnd, &rect)) {
+            auto* info = reinterpret_cast<MINMAXINFO*>(lp);
+            info->ptMinTrackSize = info->ptMaxTrackSize = POINT{rect.right - rect.left, rect.bottom - rect.top};
+        }
+        return r;
+    }
+    case WM_INITMENUPOPUP: {
+        const LRESULT r = next(msg, wp, lp);
+        if (HIWORD(lp)) {
+            HMENU menu = reinterpret_cast<HMENU>(wp);
+            EnableMenuItem(menu, SC_MOVE, MF_BYCOMMAND | MF_GRAYED);
+            EnableMenuItem(menu, SC_SIZE, MF_BYCOMMAND | MF_GRAYED);
+        }
+        return r;
+    }
+    case WM_NCHITTEST: {
+        const LRESULT r = DefWindowProcW(hwnd, msg, wp, lp);
+        return (r >= HTLEFT && r <= HTBOTTOMRIGHT) ? borderHit : r;
+    }
+    default: return next(msg, wp, lp);
+    }
+}
+
+} // namespace zinst

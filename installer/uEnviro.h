@@ -1,7 +1,12 @@
 #pragma once
 // The installer's environment unit on Windows: its message catalogue shown in
 // a real message box, and reading its own package description.
+#include <windows.h>
+
+#include <functional>
 #include <string>
+
+#include "Forms.h"
 
 #include "Model.h"
 
@@ -14,5 +19,16 @@ int ShowMessageNo(unsigned number, const std::string& arg);
 // A file that cannot be opened or a damaged description shows message 6 with
 // the installer's own path and gives false; the model is then empty.
 bool ReadPackage(zpkg::TPackageRecord& rec, zpkg::TGroupList& groups);
+
+// Form arguments for a window whose outer size, frame included, is given.
+zforms::TFormArgs FormArgsForOuterSize(const std::string& caption, int width, int height, DWORD style, DWORD exStyle);
+
+// The installer's windows cannot be resized or moved by their frame: while
+// the screen width is known, the tracking sizes are the window's own; the
+// system menu's Move and Size are greyed; a press on a sizing border is
+// answered with `borderHit` (the main window drags, the dialogs do nothing).
+// Other messages go to `next`.
+LRESULT FixedFrameMessage(zforms::TForm& form, int screenWidth, UINT msg, WPARAM wp, LPARAM lp, LRESULT borderHit,
+                          const std::function<LRESULT(UINT, WPARAM, LPARAM)>& next);
 
 } // namespace zinst

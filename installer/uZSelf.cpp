@@ -2,8 +2,12 @@
 
 #include "Catalogue.h"
 #include "PathTokens.h"
+#include "Registration.h"
+#include "UninstallLog.h"
 #include "WinText.h"
 #include "uEnviro.h"
+#include "uFinals.h"
+#include "uLinks.h"
 #include "uSumary.h"
 #include "uToAll.h"
 #include "uZStatus.h"
@@ -112,6 +116,7 @@ TfmSelf::TfmSelf(zforms::TApplication& app)
     stLockedFolder.SetVisible(false);
     btExtract.OnClick = [this] { btExtractClick(); };
     btForgetIt.OnClick = [this] { btForgetItClick(); };
+    OnCloseQuery = [this] { return FormClose(); };
     FormCreate();
 }
 
@@ -155,6 +160,14 @@ void TfmSelf::FormCreate() {
                           " MB");
     ShowDriveSpace(proposed.empty() ? -1 : zwin::DriveFreeBytes(zpkg::DriveNumberOf(proposed)));
     lbDemoName.SetCaption("Quero instalar \" " + Package.DisplayName + "\"");
+    CheckPreviousInstall();
+}
+
+void TfmSelf::CheckPreviousInstall() {
+    const std::string command = zpkg::FindPreviousUninstall(registry_, Package.DisplayName);
+    if (command.empty() || ShowMessageNo(30, Package.DisplayName) != zpkg::kAnswerYes) return;
+    // An earlier uninstaller that cannot be started is passed over in silence.
+    if (Waiter.RunCommandAndWait(command) == zwin::kRunStarted) Waiter.Wait(App());
 }
 
 void TfmSelf::ShowDriveSpace(std::int64_t freeBytes) {
@@ -184,6 +197,8 @@ void TfmSelf::btExtractClick() {
     zpkg::TCopyRun run(Package, Groups, files_, ui, Env.SourceRoot);
     ui.SetRun(run);
     zpkg::TRunOutcome outcome;
+    // What an earlier press made after its copy is not this run's.
+    Made = zpkg::TInstallRecord{};
     try {
         outcome = run.Run(*text);
     } catch (const std::exception&) {
@@ -193,43 +208,129 @@ void TfmSelf::btExtractClick() {
         if (!Visible()) Show();
         return;
     }
-    // The registration steps that follow a complete copy are not part of this
-    // installer yet: a complete copy ends the program.
-    if (outcome == zpkg::TRunOutcome::Completed) App().Terminate();
+    if (outcome != zpkg::TRunOutcome::Completed) return;
+    DestRoot = run.DestRoot;
+    Completion();
+}
+
+void TfmSelf::Completion() {
+    // The package is installed: this window now only waits or closes, and a
+    // second installation cannot start from inside the first one's steps.
+    btExtract.SetEnabled(false);
+    edSel.SetEnabled(false);
+    PlaceUninstaller();
+    MakeShortcuts(App(), *this, Env.FormScale, Env.ScreenWidth, Package, Groups, Links, Made, files_);
+    zpkg::WriteRegistryValues(Package, registry_, Env.SourceRoot, DestRoot, Made);
+
+    TfmFinal final(App(), Env.FormScale, Env.ScreenWidth);
+    final.SetCaption(Caption());
+    final.ckExecuteSetup.SetVisible(Package.HasStartFile);
+    final.ckExecuteSetup.SetChecked(Package.HasStartFile);
+    final.StaticText.SetText("O processo est\xE1 quase terminado. Clique em finalizar para prosseguir.");
+    final.ShowModal();
+    if (!RegisterUninstall()) {
+        // Without its log the installation cannot be removed: nothing is
+        // started, and the program (its window hidden by now) ends.
+        App().Terminate();
+        return;
+    }
+    RunStartFile(final);
+}
+
+void TfmSelf::PlaceUninstaller() {
+    const zpkg::TPlacement placed =
+        zpkg::PlaceUninstaller(Package, DestRoot, zwin::WindowsFolder(), registry_, uninstallerFiles_, Made);
+    if (placed.CopyFailed) ShowMessageNo(43, placed.Target);
+}
+
+bool TfmSelf::RegisterUninstall() {
+    if (Made.LogPath.empty()) return true;
+    if (!zpkg::RegisterUninstallEntry(registry_, Package.DisplayName, Made)) ShowMessageNo(39, "");
+    // Written beside its place and renamed into it: a failed write never
+    // leaves half a log under the name the entry points to.
+    const auto bytes = zpkg::BuildUninstallLog(zpkg::LogSourceFor(Package, Made, Groups));
+    if (bytes && zwin::WriteFileReplacing(Made.LogPath, *bytes)) return true;
+    ShowMessageNo(40, Made.LogPath);
+    return false;
+}
+
+void TfmSelf::RunStartFile(TfmFinal& final) {
+    if (Package.StartFileRef.empty() || !final.ckExecuteSetup.Checked()) {
+        App().Terminate();
+        return;
+    }
+    // Group base folder, folder text and file name; a part the reference
+    // does not name stays empty, and starting the result then fails.
+    std::string path;
+    zpkg::TFileRef ref;
+    if (zpkg::ParseFileRef(Package.StartFileRef, ref) && ref.Group < static_cast<int>(Groups.size())) {
+        const zpkg::TZGrupo& group = *Groups[static_cast<std::size_t>(ref.Group)];
+        path = group.BaseFolder;
+        if (ref.Folder < static_cast<int>(group.Folders.size()))
+            path += group.Folders[static_cast<std::size_t>(ref.Folder)].Text;
+        if (const zpkg::TZData* file = zpkg::ResolveFileRef(Groups, ref)) path += file->Name;
+    }
+    const int code = Waiter.RunAndWait(path, "", true);
+    if (code != zwin::kRunStarted) {
+        unsigned number = 6;
+        if (code == 2 || code == 3) number = 19;
+        else if (code == 5) number = 21;
+        else if (code == 8) number = 18;
+        else if (code == 11) number = 20;
+        ShowMessageNo(number, path);
+        // The installer stays: its window is what the person closes it with.
+        if (!Visible()) Show();
+        return;
+    }
+    startFileStarted_ = true;
+    if (!Package.DemoMode) {
+        App().Terminate();
+        return;
+    }
+    // The window stays usable while the demonstration runs: closing it then
+    // asks first.
+    if (!Visible()) Show();
+    Waiter.Wait(App());
+    if (Waiter.WaitDone() && !Waiter.WaitAborted()) CloseAfterDemo();
+}
+
+void TfmSelf::CloseAfterDemo() {
+    DemoFinished = true;
+    Close();
+}
+
+bool TfmSelf::FormClose() {
+    if (startFileStarted_ && !DemoFinished && ShowMessageNo(34, "") != zpkg::kAnswerYes) return false;
+    if (!DemoFinished) {
+        // A wait still running ends with the window; the program goes on.
+        Waiter.Stop();
+        return true;
+    }
+    const int answer = ShowMessageNo(35, Package.DisplayName);
+    if (answer == zpkg::kAnswerYes) DeleteUnpacked();
+    return answer == zpkg::kAnswerYes || answer == zpkg::kAnswerNo;
+}
+
+void TfmSelf::DeleteUnpacked() {
+    // The log this run wrote goes with the entry that pointed to it, before
+    // its folder is removed.
+    if (!Made.LogPath.empty() && files_.Exists(Made.LogPath)) files_.RemoveFile(Made.LogPath);
+    TCopyUi ui(*this);
+    zpkg::TCopyRun run(Package, Groups, files_, ui, Env.SourceRoot);
+    ui.SetRun(run);
+    run.DeleteUnpacked(Made, &registry_);
 }
 
 void TfmSelf::FormDestroy() {
+    Waiter.Stop();
     FullTree.reset();
     Groups.clear();
 }
 
 LRESULT TfmSelf::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
-    switch (msg) {
-    case WM_GETMINMAXINFO: {
-        LRESULT r = Default(msg, wp, lp);
-        RECT rect{};
-        if (Env.ScreenWidth > 0 && Handle() && GetWindowRect(Handle(), &rect)) {
-            auto* info = reinterpret_cast<MINMAXINFO*>(lp);
-            info->ptMinTrackSize = info->ptMaxTrackSize = POINT{rect.right - rect.left, rect.bottom - rect.top};
-        }
-        return r;
-    }
-    case WM_INITMENUPOPUP: {
-        LRESULT r = TForm::HandleMessage(msg, wp, lp);
-        if (HIWORD(lp)) {
-            HMENU menu = reinterpret_cast<HMENU>(wp);
-            EnableMenuItem(menu, SC_MOVE, MF_BYCOMMAND | MF_GRAYED);
-            EnableMenuItem(menu, SC_SIZE, MF_BYCOMMAND | MF_GRAYED);
-        }
-        return r;
-    }
-    case WM_NCHITTEST: {
-        LRESULT r = Default(msg, wp, lp);
-        // Pressing on a border drags the window instead of sizing it.
-        return (r >= HTLEFT && r <= HTBOTTOMRIGHT) ? HTCAPTION : r;
-    }
-    default: return TForm::HandleMessage(msg, wp, lp);
-    }
+    // Pressing on a border drags the window instead of sizing it.
+    return FixedFrameMessage(*this, Env.ScreenWidth, msg, wp, lp, HTCAPTION,
+                             [this](UINT m, WPARAM w, LPARAM l) { return TForm::HandleMessage(m, w, l); });
 }
 
 } // namespace zinst

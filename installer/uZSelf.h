@@ -8,9 +8,12 @@
 #include "CopyEngine.h"
 #include "DirTree.h"
 #include "Forms.h"
+#include "InstallRecord.h"
 #include "Model.h"
+#include "RunAndWait.h"
 #include "WinEnviro.h"
 #include "WinInstallFiles.h"
+#include "WinRegistry.h"
 
 namespace zinst {
 
@@ -26,11 +29,31 @@ public:
     void FullTreeSelectItem(const std::wstring& fullPath);
     void btExtractClick();
     void btForgetItClick();
+    // Whether the window may close now; may first remove what a
+    // demonstration unpacked.
+    bool FormClose();
     void FormDestroy();
+
+    // The steps after a complete copy.
+    void CheckPreviousInstall();
+    void PlaceUninstaller();
+    // The uninstall entry and the log; false when the log could not be
+    // written (message 40 was shown and the installer must end).
+    bool RegisterUninstall();
+    void RunStartFile(class TfmFinal& final);
+    void CloseAfterDemo();
+    // Removes what this run made, the post-copy steps' work included.
+    void DeleteUnpacked();
 
     zpkg::TPackageRecord Package;
     zpkg::TGroupList Groups;
+    zpkg::TLinkList Links;
     zwin::TEnvironment Env;
+    // What this press of "&Instalar" made after the copy.
+    zpkg::TInstallRecord Made;
+    std::string DestRoot;
+    // The demonstration program has ended and the window closes on that account.
+    bool DemoFinished = false;
 
 protected:
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
@@ -39,7 +62,11 @@ private:
     class TCopyUi;
     void ShowDriveSpace(std::int64_t freeBytes);
 
+    void Completion();
+
     bool packageRead_ = false;
+    // The start file was started: closing the window then asks first.
+    bool startFileStarted_ = false;
     zforms::TLabel lbDemoName;
     zforms::TLabel Label2;
     std::unique_ptr<zcontrols::TFullTree> FullTree;
@@ -52,6 +79,10 @@ private:
     zforms::TButton btExtract;
     zforms::TButton btForgetIt;
     zwin::TWinInstallFiles files_;
+    zwin::TWinRegistry registry_;
+    zwin::TWinUninstallerFiles uninstallerFiles_;
+    // Last member: destroyed first, so a running wait ends before the rest.
+    zwin::TRunAndWait Waiter;
 };
 
 } // namespace zinst

@@ -141,6 +141,7 @@ TEST_F(Instalar, CompleteInstallationIntoANewFolder) {
     installer.PressButton("&Instalar");
     installer.Answer("Aten\xE7\xE3o!", MissingFolderText("C:\\ZTeste\\Novo\\Fundo"), IDYES);
     installer.Answer("Sucesso", SuccessText("Teste"), IDOK);
+    EXPECT_TRUE(installer.Finish());
     EXPECT_EQ(installer.WaitExit(), std::optional<DWORD>(0));
 
     const std::string stage = maker.Work() + "\\build1\\stage\\";
@@ -235,6 +236,7 @@ TEST_F(Instalar, OverwriteChoices) {
         }
         if (c.completes) {
             run.Answer("Sucesso", SuccessText("Teste"), IDOK);
+            EXPECT_TRUE(run.Finish());
             EXPECT_EQ(run.WaitExit(), std::optional<DWORD>(0));
         } else {
             // Back to the idle window; nothing else is asked.
@@ -263,6 +265,7 @@ TEST_F(Instalar, MissingSourceFile) {
     installer.Answer("Aten\xE7\xE3o!", MissingFolderText("C:\\ZTeste\\Falta"), IDYES);
     installer.Answer("Problemas", CopyFailedText("C:\\ZTeste\\Falta\\dados\\a.dat"), IDYES);
     installer.Answer("Sucesso", SuccessText("Teste"), IDOK);
+    EXPECT_TRUE(installer.Finish());
     installer.WaitExit();
     EXPECT_EQ(Content("C:\\ZTeste\\Falta\\dados\\b.dat"), "bbbbbb");
 

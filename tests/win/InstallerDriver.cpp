@@ -51,6 +51,12 @@ bool TInstaller::Start(const std::string& disc) { return Start(uia::Wide(disc));
 
 bool TInstaller::Start(const std::wstring& disc) {
     if (!process_.Start(disc + L"\\Instalar.exe")) return false;
+    return WaitMain();
+}
+
+bool TInstaller::Launch(const std::string& disc) { return process_.Start(uia::Wide(disc) + L"\\Instalar.exe"); }
+
+bool TInstaller::WaitMain() {
     main_ = uia::WaitForWindow("Instalador - Marvolent", "ZFormWindow", process_.Pid(), 15000);
     return main_ != nullptr;
 }
@@ -101,6 +107,43 @@ bool TInstaller::AnswerOverwrite(int index, int timeoutMs) {
         if (c.ClassName == "ComboBox") SendMessageW(c.Hwnd, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
     PressButton("&Op\xE7\xE3o da caixa ao lado", prompt);
     return uia::WaitForWindowGone(prompt, 5000);
+}
+
+HWND TInstaller::WaitFormWith(const std::string& caption, int timeoutMs) {
+    struct TFind {
+        DWORD Pid;
+        HWND Main;
+        const std::string& Caption;
+        HWND Found = nullptr;
+    };
+    for (int waited = 0; waited <= timeoutMs; waited += 50) {
+        TFind find{process_.Pid(), main_, caption};
+        EnumWindows(
+            [](HWND hwnd, LPARAM lp) -> BOOL {
+                auto* f = reinterpret_cast<TFind*>(lp);
+                DWORD pid = 0;
+                GetWindowThreadProcessId(hwnd, &pid);
+                if (pid != f->Pid || hwnd == f->Main || !IsWindowVisible(hwnd) || uia::ClassOf(hwnd) != "ZFormWindow")
+                    return TRUE;
+                if (!uia::FindControl(hwnd, "Button", f->Caption)) return TRUE;
+                f->Found = hwnd;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&find));
+        if (find.Found) return find.Found;
+        Sleep(50);
+    }
+    return nullptr;
+}
+
+bool TInstaller::Finish(std::optional<bool> runStartFile) {
+    HWND final = WaitFinal();
+    if (!final) return false;
+    if (runStartFile)
+        if (auto box = uia::FindControl(final, "Button", "Executar arquivo de inicializa\xE7\xE3o ao finalizar."))
+            SendMessageW(box->Hwnd, BM_SETCHECK, *runStartFile ? BST_CHECKED : BST_UNCHECKED, 0);
+    PressButton("&Finalizar", final);
+    return uia::WaitForWindowGone(final, 5000);
 }
 
 void TInstallerTest::SetUp() {

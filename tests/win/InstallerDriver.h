@@ -39,6 +39,10 @@ public:
     bool Start(const std::string& disc);
     // A disc in a folder whose name code page 1252 may not hold.
     bool Start(const std::wstring& disc);
+    // Starts the disc's installer without waiting for its main window (a
+    // question may come first); WaitMain then waits for it.
+    bool Launch(const std::string& disc);
+    bool WaitMain();
     HWND Main() const { return main_; }
     DWORD Pid() const { return process_.Pid(); }
     std::string LabelStartingWith(const std::string& prefix) const;
@@ -52,6 +56,14 @@ public:
     void Answer(const std::string& caption, const std::string& text, int button);
     // The overwrite prompt: picks choice `index` and presses its button.
     bool AnswerOverwrite(int index, int timeoutMs = 15000);
+    // A visible form of the installer (not the main window) that has a
+    // button `caption`, or nullptr at the time-out.
+    HWND WaitFormWith(const std::string& caption, int timeoutMs = 15000);
+    // The completion form that follows a complete copy, or nullptr.
+    HWND WaitFinal(int timeoutMs = 15000) { return WaitFormWith("&Finalizar", timeoutMs); }
+    // Presses "&Finalizar" on the completion form, the start-file box
+    // checked or cleared as `runStartFile` says (left alone when nullopt).
+    bool Finish(std::optional<bool> runStartFile = std::nullopt);
     std::optional<DWORD> WaitExit(int timeoutMs = 15000) { return process_.Wait(timeoutMs); }
     void Kill() { process_.Kill(); }
 

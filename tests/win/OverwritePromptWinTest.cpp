@@ -129,6 +129,7 @@ TEST_F(OverwritePrompt, CentredOnTheScreenAtItsFinalWidthWithBothFileLines) {
         // Keep every existing file; the new ones are copied and the run ends.
         ASSERT_TRUE(installer.AnswerOverwrite(5));
         installer.Answer("Sucesso", SuccessText("Teste"), IDOK);
+        EXPECT_TRUE(installer.Finish());
         EXPECT_EQ(installer.WaitExit(), std::optional<DWORD>(0));
         EXPECT_EQ(Content(existing), "velho");
     }

@@ -100,7 +100,7 @@ TEST_F(SampleDisc, DiscHoldsWhatTheManifestSays) {
         return file ? file->Name : std::string("?");
     };
     EXPECT_EQ(nameOf(d.StartFileRef), "Exemplo.exe");
-    ASSERT_EQ(d.Links.size(), 2u);
+    ASSERT_EQ(d.Links.size(), 3u);
     EXPECT_EQ(nameOf(zpkg::FormatFileRef({d.Links[0].GroupIndex, d.Links[0].FolderIndex, d.Links[0].FileIndex})),
               "Exemplo.exe");
     EXPECT_EQ(d.Links[0].LinkName, "Exemplo Marvolent");
@@ -108,6 +108,9 @@ TEST_F(SampleDisc, DiscHoldsWhatTheManifestSays) {
     EXPECT_EQ(d.Links[1].SubFolder, "Documenta\xE7\xE3o");
     EXPECT_EQ(nameOf(zpkg::FormatFileRef({d.Links[1].GroupIndex, d.Links[1].FolderIndex, d.Links[1].FileIndex})),
               "Leia-me.txt");
+    // The uninstaller's shortcut names the uninstaller among the files.
+    EXPECT_EQ(nameOf(zpkg::FormatFileRef({d.Links[2].GroupIndex, d.Links[2].FolderIndex, d.Links[2].FileIndex})),
+              "Purgex.exe");
     EXPECT_EQ(d.OfferDesktopLink, 1);
     EXPECT_EQ(d.DesktopLinkIndex, 0);
     bool uninstallerInRoot = false;

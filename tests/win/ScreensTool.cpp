@@ -1,11 +1,13 @@
 // Screenshots of the installer's windows for people to look at: the main
 // window with its tree, the overwrite prompt over the progress window, the
-// progress window during a copy, and the failure summary. Each picture is
+// progress window during a copy, the failure summary, the shortcut dialog,
+// the completion form and the offer to delete a demonstration. Each picture is
 // read from the screen and written as a BMP into the folder given last on
 // the command line; scripts/screens turns them into PNG files.
 #include <gtest/gtest.h>
 
 #include "InstallerDriver.h"
+#include "Screenshot.h"
 
 namespace {
 
@@ -13,39 +15,7 @@ using namespace wintest;
 
 std::string g_outFolder;
 
-// The screen area of `hwnd` (with its frame) as a 24-bit BMP.
-bool SaveWindow(HWND hwnd, const std::string& name) {
-    RECT r{};
-    if (!GetWindowRect(hwnd, &r)) return false;
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 24;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-    GdiFlush();
-    const DWORD rowBytes = ((w * 3 + 3) / 4) * 4, imageBytes = rowBytes * static_cast<DWORD>(h);
-    BITMAPFILEHEADER fh{};
-    fh.bfType = 0x4D42;
-    fh.bfOffBits = sizeof fh + sizeof bi.bmiHeader;
-    fh.bfSize = fh.bfOffBits + imageBytes;
-    std::vector<unsigned char> file(fh.bfSize);
-    memcpy(file.data(), &fh, sizeof fh);
-    memcpy(file.data() + sizeof fh, &bi.bmiHeader, sizeof bi.bmiHeader);
-    memcpy(file.data() + fh.bfOffBits, bits, imageBytes);
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    return WriteFileBytes(g_outFolder + "\\" + name + ".bmp", file);
-}
+bool SaveWindow(HWND hwnd, const std::string& name) { return wintest::SaveWindow(hwnd, g_outFolder, name); }
 
 void Settle() { Sleep(700); }
 
@@ -80,6 +50,7 @@ TEST(Screens, InstallerWindows) {
     Sleep(150);
     EXPECT_TRUE(SaveWindow(progress, "instalar-andamento"));
     installer.Answer("Sucesso", SuccessText("Exemplo Marvolent"), IDOK);
+    EXPECT_TRUE(installer.Finish());
     installer.WaitExit();
 
     // A source missing from the disc, and No: the summary lists what stayed.
@@ -98,6 +69,51 @@ TEST(Screens, InstallerWindows) {
     second.PressButton("&OK", summary);
     second.Kill();
     RemoveTree("C:\\ZTelas");
+}
+
+TEST(Screens, CompletionWindows) {
+    g_outFolder = WinePath(Args().at(3));
+    const auto probe = ReadFileBytes(WinePath(Args().at(4)));
+    TDiscMaker maker("ztelas-final");
+    const std::string disc = maker.Build(
+        "DisplayName=Exemplo Marvolent\nDemo=yes\nProgramGroup=Marvolent\\Exemplo\nUninstaller={dist}/Purgex.exe\n"
+        "StartFile=Exemplo.exe\n[Group]\nBaseFolder=C:\\ZTelas\nSource=stage\n"
+        "[Shortcut]\nTarget=Exemplo.exe\nName=Exemplo Marvolent\nDesktop=yes\n"
+        "[Shortcut]\nTarget=Leia-me.txt\nSubFolder=Documenta\xC3\xA7\xC3\xA3o\nName=Leia-me\n"
+        "[Shortcut]\nTarget=Purgex.exe\nName=Desinstalar\n",
+        {{"Exemplo.exe", std::string(probe.begin(), probe.end())}, {"Leia-me.txt", "leia"}});
+    ASSERT_FALSE(disc.empty()) << maker.LastOutput;
+    wchar_t tempW[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, tempW);
+    std::string temp = uia::Cp1252(tempW);
+    temp.pop_back();
+
+    TInstaller installer;
+    ASSERT_TRUE(installer.Start(disc));
+    installer.PressButton("&Instalar");
+    installer.Answer("Aten\xE7\xE3o", ExistingFolderText(temp), IDYES);
+    installer.Answer("Sucesso", SuccessText("Exemplo Marvolent"), IDOK);
+    HWND links = installer.WaitFormWith("&Prosseguir");
+    ASSERT_NE(links, nullptr);
+    Settle();
+    EXPECT_TRUE(SaveWindow(links, "instalar-atalhos"));
+    installer.PressButton("&Prosseguir", links);
+    HWND final = installer.WaitFinal();
+    ASSERT_NE(final, nullptr);
+    Settle();
+    EXPECT_TRUE(SaveWindow(final, "instalar-final"));
+    installer.PressButton("&Finalizar", final);
+    // The demonstration program runs; when it is closed the installer offers
+    // to delete what it unpacked.
+    HWND program = uia::WaitForWindow("Sonda", "ZSonda", 0, 15000);
+    ASSERT_NE(program, nullptr);
+    PostMessageW(program, WM_CLOSE, 0, 0);
+    HWND offer = uia::WaitForWindow("Apagar arquivos", "#32770", installer.Pid(), 15000);
+    ASSERT_NE(offer, nullptr);
+    Settle();
+    EXPECT_TRUE(SaveWindow(offer, "instalar-apagar"));
+    if (auto box = uia::ReadMessageBox(offer)) uia::PressMessageBoxButton(*box, IDYES);
+    installer.WaitExit();
 }
 
 } // namespace

@@ -151,6 +151,7 @@ TEST_F(TreeText, AnInstallerInAFolderTheCodePageCannotNameInstallsFromItsDisc) {
     installer.PressButton("&Instalar");
     installer.Answer("Aten\xE7\xE3o!", MissingFolderText("C:\\ZTeste\\Instalado"), IDYES);
     installer.Answer("Sucesso", SuccessText("Teste"), IDOK);
+    EXPECT_TRUE(installer.Finish());
     EXPECT_EQ(installer.WaitExit(), std::optional<DWORD>(0));
     for (const auto& [name, content] : files) EXPECT_EQ(Content("C:\\ZTeste\\Instalado\\" + name), content) << name;
 }
