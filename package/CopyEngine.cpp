@@ -1,15 +1,20 @@
 #include "CopyEngine.h"
 
 #include <algorithm>
+#include <set>
 
 #include "Catalogue.h"
 #include "Cp1252.h"
 #include "PathTokens.h"
+#include "Registration.h"
 
 namespace zpkg {
 
 const char* const kFailFilesHeader = "Arquivos que n\xE3o puderam ser apagados:";
 const char* const kFailFoldersHeader = "Pastas que n\xE3o puderam apagadas:";
+const char* const kFailLinksHeader = "Atalhos que n\xE3o puderam ser apagados:";
+const char* const kFailLinkFoldersHeader = "Pastas de atalhos que n\xE3o puderam ser apagadas:";
+const char* const kFailRegistryHeader = "Registros que n\xE3o puderam ser eliminados:";
 
 namespace {
 
@@ -25,6 +30,20 @@ std::string DrivePart(const std::string& path) {
 std::string ParentFolder(const std::string& path) {
     const std::size_t cut = path.find_last_of('\\');
     return cut == std::string::npos ? std::string() : path.substr(0, cut);
+}
+
+// Upper case of code page 1252 text, accented letters included, as the
+// file system compares names.
+std::string UpperCp1252(std::string text) {
+    for (char& c : text) {
+        const unsigned char b = static_cast<unsigned char>(c);
+        unsigned char u = b;
+        if ((b >= 'a' && b <= 'z') || (b >= 0xE0 && b <= 0xFE && b != 0xF7)) u = static_cast<unsigned char>(b - 0x20);
+        else if (b == 0x9A || b == 0x9C || b == 0x9E) u = static_cast<unsigned char>(b - 0x10);
+        else if (b == 0xFF) u = 0x9F;
+        c = static_cast<char>(u);
+    }
+    return text;
 }
 
 } // namespace
@@ -297,7 +316,9 @@ bool TCopyRun::CopyOne(TZData& entry, const std::string& destination, const std:
     return true;
 }
 
-void TCopyRun::DeleteUnpacked() {
+void TCopyRun::DeleteUnpacked() { DeleteUnpacked(TInstallRecord{}, nullptr); }
+
+void TCopyRun::DeleteUnpacked(const TInstallRecord& made, IRegistry* registry) {
     ui_.SetCursor(TRunCursor::HourGlass);
     TFailList fails;
     fails.Header(kFailFilesHeader);
@@ -324,6 +345,52 @@ void TCopyRun::DeleteUnpacked() {
         for (int i = 0; i < group->CreatedLevels && !level.empty(); ++i) {
             if (!files_.RemoveFolder(level)) fails.Item(level);
             level = ParentFolder(level);
+        }
+    }
+
+    fails.Header(kFailLinksHeader);
+    if (made.CreatedLinks) {
+        for (const auto& link : *made.CreatedLinks)
+            if (files_.Exists(link) && (!files_.ClearReadOnly(link) || !files_.RemoveFile(link))) fails.Item(link);
+    }
+    fails.Header(kFailLinkFoldersHeader);
+    if (made.CreatedLinks && !made.GroupFolder.empty()) {
+        const std::string group = UpperCp1252(made.GroupFolder);
+        std::set<std::string> tried;
+        for (auto link = made.CreatedLinks->rbegin(); link != made.CreatedLinks->rend(); ++link) {
+            std::string inside = UpperCp1252(*link);
+            const std::size_t at = inside.find(group);
+            if (at == std::string::npos) continue;
+            inside.erase(at, group.size());
+            // Only the shortcut's own folder below the group folder; the
+            // levels of the group folder itself follow.
+            const std::size_t cut = inside.find_last_of('\\');
+            if (cut == std::string::npos) continue;
+            // Shortcuts that share a folder name it more than once: it is
+            // tried, and listed, once.
+            if (!tried.insert(inside.substr(0, cut + 1)).second) continue;
+            const std::string folder = RemoveBackslash(made.GroupFolder + inside.substr(0, cut + 1));
+            if (files_.Exists(folder) && !files_.RemoveFolder(folder)) fails.Item(folder);
+        }
+    }
+    std::string level = RemoveBackslash(made.GroupFolder);
+    for (int i = 0; i < made.GroupCreatedLevels && !level.empty(); ++i) {
+        if (!files_.RemoveFolder(level)) fails.Item(level);
+        level = ParentFolder(level);
+    }
+
+    fails.Header(kFailRegistryHeader);
+    if (registry) {
+        // Only what this run wrote: a cancelled copy has written nothing.
+        if (!made.UninstallKeyName.empty()) {
+            const std::string key = kUninstallKeyRoot + made.UninstallKeyName;
+            if (registry->KeyExists(kRootLocalMachine, key) && !registry->DeleteKey(kRootLocalMachine, key))
+                fails.Line(" " + RootKeyName(kRootLocalMachine) + "\\" + key);
+        }
+        if (made.RegistryWritten) {
+            for (std::size_t i = 0; i < rec_.RegKeys.size(); ++i)
+                RemoveKeyLevels(*registry, rec_.RegKeys[i], i < made.RegKeyLevels.size() ? made.RegKeyLevels[i] : 0,
+                                fails);
         }
     }
     fails.Close();

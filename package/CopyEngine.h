@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "InstallFiles.h"
+#include "InstallRecord.h"
 #include "Model.h"
+#include "Registry.h"
 
 namespace zpkg {
 
@@ -51,6 +53,9 @@ enum class TRunOutcome {
 // Headers of the failure list.
 extern const char* const kFailFilesHeader;
 extern const char* const kFailFoldersHeader;
+extern const char* const kFailLinksHeader;
+extern const char* const kFailLinkFoldersHeader;
+extern const char* const kFailRegistryHeader;
 
 class TCopyRun {
 public:
@@ -67,8 +72,15 @@ public:
     // Returns the folder that could not be created, or "" on success.
     std::string CreateLevels(const std::string& path, std::uint8_t& created);
 
-    // Deletes what this run made and shows what stayed.
+    // Deletes the files and folders this run made and shows what stayed:
+    // after a cancelled or failed copy, when nothing else exists yet.
     void DeleteUnpacked();
+    // The same after the steps that follow a complete copy: also the
+    // shortcuts, their folders and the program group folder levels in `made`,
+    // and, with a registry, the uninstall entry made in this run and the
+    // levels of the package keys created in this run (only when the values
+    // were written).
+    void DeleteUnpacked(const TInstallRecord& made, IRegistry* registry);
 
 private:
     bool PrepareFolders();
@@ -97,6 +109,11 @@ public:
     void Header(const std::string& text);
     void Item(const std::string& path) {
         lines_.push_back("    " + path);
+        lastIsHeader_ = false;
+    }
+    // An item line exactly as given (the registry's lines have one blank).
+    void Line(const std::string& text) {
+        lines_.push_back(text);
         lastIsHeader_ = false;
     }
     // Drops a trailing header with nothing under it.

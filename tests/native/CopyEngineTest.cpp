@@ -7,6 +7,7 @@
 
 #include "Catalogue.h"
 #include "CopyEngine.h"
+#include "FakeRegistry.h"
 
 using namespace zpkg;
 
@@ -20,6 +21,8 @@ struct NoCase {
         });
     }
 };
+
+bool SameName(const std::string& a, const std::string& b) { return !NoCase{}(a, b) && !NoCase{}(b, a); }
 
 // A file system in memory: drives C: and D:, folders and files by full path.
 class FakeFiles : public IInstallFiles {
@@ -35,12 +38,12 @@ public:
     std::vector<std::string> failCreate;  // paths whose creation fails
 
     FakeFiles() {
-        entries["C:"] = {true};
-        entries["D:"] = {true};
+        Folder("C:");
+        Folder("D:");
     }
-    void Folder(const std::string& p) { entries[p] = {true}; }
+    void Folder(const std::string& p) { entries[p] = Entry{true, {}, 0, false}; }
     void File(const std::string& p, const std::string& content, std::uint32_t date = 0x5A8C6000) {
-        entries[p] = {false, content, date};
+        entries[p] = Entry{false, content, date, false};
     }
     bool Has(const std::string& p) const { return entries.count(p) > 0; }
     static std::string Parent(const std::string& p) { return p.substr(0, p.find_last_of('\\')); }
@@ -60,14 +63,14 @@ public:
         if (Has(path) || !Has(Parent(path))) return false;
         for (auto& f : failCreate)
             if (f == path) return false;
-        entries[path] = {true};
+        Folder(path);
         return true;
     }
     bool RemoveFolder(const std::string& path) override {
         auto it = entries.find(path);
         if (it == entries.end() || !it->second.folder) return false;
         for (auto& [p, e] : entries)
-            if (p.size() > path.size() && p.compare(0, path.size() + 1, path + "\\") == 0) return false;
+            if (p.size() > path.size() && SameName(p.substr(0, path.size() + 1), path + "\\")) return false;
         entries.erase(it);
         return true;
     }
@@ -106,7 +109,7 @@ public:
     };
     std::unique_ptr<IWriteStream> Create(const std::string& path) override {
         if (!Has(Parent(path)) || (Has(path) && (entries[path].folder || entries[path].readOnly))) return nullptr;
-        entries[path] = {false, "", 0};
+        entries[path] = Entry{false, "", 0, false};
         return std::make_unique<Writer>(*this, path);
     }
     std::unique_ptr<IReadStream> OpenRead(const std::string& path) override {
@@ -436,6 +439,99 @@ TEST(CopyEngine, RemovalListsWhatStays) {
     EXPECT_FALSE(f.fs.Has("C:\\Jogos\\Novo\\b.txt"));
     EXPECT_EQ(f.ui.failures, (std::vector<std::string>{kFailFilesHeader, "    C:\\Jogos\\Novo\\a.txt", kFailFoldersHeader,
                                                         "    C:\\Jogos\\Novo\\dados", "    C:\\Jogos\\Novo"}));
+}
+
+// After a demonstration: what the steps after the copy made goes too.
+struct AfterDemo : Fixture {
+    FakeRegistry reg;
+    TInstallRecord made;
+    const std::string uninstallKey = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Exemplo 2";
+
+    AfterDemo() {
+        fs.Folder("C:\\Jogos");
+        fs.Folder("C:\\Menu");
+        EXPECT_EQ(Run("C:\\Jogos\\Novo"), TRunOutcome::Completed);
+        // The shortcut step made "Marvolent\Exemplo" in the menu, a subfolder
+        // with two shortcuts, one shortcut at the top and one on the desktop.
+        for (const char* folder : {"C:\\Menu\\Marvolent", "C:\\Menu\\Marvolent\\Exemplo",
+                                   "C:\\Menu\\Marvolent\\Exemplo\\Extras", "C:\\Desktop"})
+            fs.Folder(folder);
+        made.GroupFolder = "C:\\Menu\\Marvolent\\Exemplo\\";
+        made.GroupCreatedLevels = 2;
+        made.CreatedLinks = std::vector<std::string>{
+            "C:\\Menu\\Marvolent\\Exemplo\\Exemplo.lnk", "C:\\Menu\\Marvolent\\Exemplo\\extras\\Leia.lnk",
+            "C:\\Menu\\Marvolent\\Exemplo\\Extras\\Ajuda.lnk", "C:\\Desktop\\Exemplo.lnk"};
+        for (const auto& link : *made.CreatedLinks) fs.File(link, "lnk");
+        fs.entries["C:\\Desktop\\Exemplo.lnk"].readOnly = true;
+        fs.File("C:\\Desktop\\Outro.lnk", "lnk");
+
+        // Package keys: \Software\Marvolent existed with a value of its own;
+        // KVX5 and KVX5\Dados were made (counted 1 and 2 before any was
+        // made); Comum existed (0); the entry under Uninstall was made.
+        rec.RegKeys = {"/1 \\Software\\Marvolent\\KVX5", "/1 \\Software\\Marvolent\\KVX5\\Dados",
+                       "/1 \\Software\\Comum"};
+        reg.Make(kRootCurrentUser, "\\Software\\Marvolent");
+        reg.WriteString(kRootCurrentUser, "\\Software\\Marvolent", "Dono", "outro");
+        reg.Make(kRootCurrentUser, "\\Software\\Marvolent\\KVX5\\Dados");
+        reg.Make(kRootCurrentUser, "\\Software\\Comum");
+        reg.WriteString(kRootCurrentUser, "\\Software\\Comum", "Valor", "deste");
+        made.RegKeyLevels = {1, 2, 0};
+        made.RegistryWritten = true;
+        reg.Make(kRootLocalMachine, uninstallKey);
+        made.UninstallKeyName = "Exemplo 2";
+    }
+    void Delete(IRegistry* registry) {
+        TCopyRun run(rec, groups, fs, ui, "D:\\disco\\");
+        run.DeleteUnpacked(made, registry);
+    }
+};
+
+TEST(CopyEngine, RemovalAfterADemonstrationTakesEverythingTheRunMade) {
+    AfterDemo d;
+    d.Delete(&d.reg);
+    EXPECT_EQ(d.ui.failures, std::vector<std::string>{});
+    EXPECT_FALSE(d.fs.Has("C:\\Jogos\\Novo"));
+    for (const auto& link : *d.made.CreatedLinks) EXPECT_FALSE(d.fs.Has(link)) << link;
+    EXPECT_TRUE(d.fs.Has("C:\\Desktop\\Outro.lnk"));
+    EXPECT_FALSE(d.fs.Has("C:\\Menu\\Marvolent"));
+    EXPECT_TRUE(d.fs.Has("C:\\Menu"));
+    EXPECT_FALSE(d.reg.Has(kRootLocalMachine, d.uninstallKey));
+    EXPECT_TRUE(d.reg.Has(kRootLocalMachine, "\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall"));
+    EXPECT_FALSE(d.reg.Has(kRootCurrentUser, "\\Software\\Marvolent\\KVX5"));
+    EXPECT_EQ(d.reg.Get(kRootCurrentUser, "\\Software\\Marvolent", "Dono"), FakeRegistry::Value(std::string("outro")));
+    EXPECT_EQ(d.reg.Get(kRootCurrentUser, "\\Software\\Comum", "Valor"), FakeRegistry::Value(std::string("deste")));
+}
+
+TEST(CopyEngine, RemovalAfterADemonstrationListsWhatStays) {
+    AfterDemo d;
+    // A stranger's file in the shortcut subfolder, another program's key
+    // below KVX5\Dados, an entry that refuses deletion.
+    d.fs.File("C:\\Menu\\Marvolent\\Exemplo\\Extras\\meu.txt", "x");
+    d.reg.Make(kRootCurrentUser, "\\Software\\Marvolent\\KVX5\\Dados\\Alheio");
+    d.reg.refuseDelete.insert(FakeRegistry::K(kRootLocalMachine, d.uninstallKey));
+    d.Delete(&d.reg);
+    EXPECT_EQ(d.ui.failures,
+              (std::vector<std::string>{
+                  kFailLinkFoldersHeader, "    C:\\Menu\\Marvolent\\Exemplo\\EXTRAS",
+                  "    C:\\Menu\\Marvolent\\Exemplo", "    C:\\Menu\\Marvolent", kFailRegistryHeader,
+                  " HKEY_LOCAL_MACHINE\\\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Exemplo 2"}));
+    // The climbs stop silently at the key with a subkey: both package keys stay.
+    EXPECT_TRUE(d.reg.Has(kRootCurrentUser, "\\Software\\Marvolent\\KVX5\\Dados\\Alheio"));
+    EXPECT_FALSE(d.fs.Has("C:\\Desktop\\Exemplo.lnk"));
+}
+
+TEST(CopyEngine, RemovalLeavesTheRegistryAloneWhenTheRunWroteNothingThere) {
+    AfterDemo d;
+    d.made.RegistryWritten = false;
+    d.made.UninstallKeyName.clear();
+    d.Delete(&d.reg);
+    EXPECT_TRUE(d.reg.Has(kRootLocalMachine, d.uninstallKey));
+    EXPECT_TRUE(d.reg.Has(kRootCurrentUser, "\\Software\\Marvolent\\KVX5\\Dados"));
+    // Without a registry at all (a cancelled copy) the files still go.
+    AfterDemo e;
+    e.Delete(nullptr);
+    EXPECT_TRUE(e.reg.Has(kRootLocalMachine, e.uninstallKey));
+    EXPECT_FALSE(e.fs.Has("C:\\Menu\\Marvolent"));
 }
 
 TEST(CopyEngine, ASecondRunNeverRemovesWhatAnEarlierRunMade) {
