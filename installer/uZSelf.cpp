@@ -239,7 +239,7 @@ void TfmSelf::Completion() {
 
 void TfmSelf::PlaceUninstaller() {
     const zpkg::TPlacement placed =
-        zpkg::PlaceUninstaller(Package, DestRoot, zwin::WindowsFolder(), registry_, uninstallerFiles_, Made);
+        zpkg::PlaceUninstaller(Package, DestRoot, zwin::GetSystemFolder(0), registry_, uninstallerFiles_, Made);
     if (placed.CopyFailed) ShowMessageNo(43, placed.Target);
 }
 
