@@ -208,13 +208,15 @@ TLogSource LogSourceFor(const TPackageRecord& rec, const TInstallRecord& made, c
     return s;
 }
 
-void RemoveKeyLevels(IRegistry& reg, const std::string& keyLine, int levels, TFailList& fails) {
+void RemoveKeyLevels(IRegistry& reg, const std::string& keyLine, int levels, TFailList& fails,
+                     const std::function<void(const std::string&)>& onLevel) {
     int root = 0;
     std::string path;
     if (!SplitKeyLine(keyLine, root, path)) return;
     path = WithoutTrailingBackslashes(path);
     // An empty path is the root key itself, never a level anybody created.
     for (int i = 0; i < levels && !path.empty(); ++i, path = ParentKeyPath(path)) {
+        if (onLevel) onLevel(RootKeyName(root) + path);
         if (!reg.KeyExists(root, path)) continue;
         const auto hasSubKeys = reg.HasSubKeys(root, path);
         if (!hasSubKeys) {

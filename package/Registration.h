@@ -6,6 +6,7 @@
 // every removal uses.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -97,6 +98,9 @@ TLogSource LogSourceFor(const TPackageRecord& rec, const TInstallRecord& made, c
 // subkeys ends the climb silently (someone else uses it, and so its parents),
 // a key that cannot be opened is listed and ends the climb, a failed deletion
 // is listed and the climb goes on. Lines are " " + root name + path.
-void RemoveKeyLevels(IRegistry& reg, const std::string& keyLine, int levels, TFailList& fails);
+// `onLevel` hears of each level before it is handled (root name + path), for
+// a progress display.
+void RemoveKeyLevels(IRegistry& reg, const std::string& keyLine, int levels, TFailList& fails,
+                     const std::function<void(const std::string&)>& onLevel = {});
 
 } // namespace zpkg

@@ -119,7 +119,13 @@ public:
         r->data = it->second.content;
         return r;
     }
-    bool RemoveFile(const std::string& path) override { return entries.erase(path) > 0; }
+    // As on Windows, a read-only file is not deleted.
+    bool RemoveFile(const std::string& path) override {
+        auto it = entries.find(path);
+        if (it == entries.end() || it->second.folder || it->second.readOnly) return false;
+        entries.erase(it);
+        return true;
+    }
 };
 
 // Answers from a table, and a record of every question.

@@ -329,7 +329,13 @@ TEST(Registration, TheClimbRemovesOnlyEmptyCreatedLevels) {
         SCOPED_TRACE(variant);
         TFailList fails;
         fails.Header("h");
-        RemoveKeyLevels(reg, "/1 \\A\\B\\C", levels, fails);
+        std::vector<std::string> heard;
+        RemoveKeyLevels(reg, "/1 \\A\\B\\C", levels, fails, [&heard](const std::string& k) { heard.push_back(k); });
+        if (variant == 4) {
+            // Every level is announced, the one already gone too.
+            EXPECT_EQ(heard, (std::vector<std::string>{"HKEY_CURRENT_USER\\A\\B\\C", "HKEY_CURRENT_USER\\A\\B",
+                                                       "HKEY_CURRENT_USER\\A"}));
+        }
         fails.Close();
         std::vector<std::string> lines = fails.Lines();
         if (!lines.empty()) lines.erase(lines.begin());
