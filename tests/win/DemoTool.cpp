@@ -245,7 +245,7 @@ void Report(const std::string& destination) {
         if (log.LinkList)
             for (const std::string& link : *log.LinkList) g_report.push_back("  " + link + " " + LinkTarget(link));
     } else {
-        g_report.push_back("  (o log n\xE3o p\xF4de ser lido)");
+        g_report.push_back("  (o log n\xE3o p\xF4" "de ser lido)");
     }
 }
 
