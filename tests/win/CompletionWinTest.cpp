@@ -143,8 +143,8 @@ std::string Manifest(const std::string& base, const std::string& extra = "") {
            "{dist}/Purgex.exe\nStartFile=sonda.exe\n" + extra + "[Group]\nBaseFolder=" + base +
            "\nSource=stage\n"
            "[Registry]\nKey=HKCU\\" + kNewKey + "\nValue=Unidade|<HostDrive>\nValue=Pasta|<DstPath>\n"
-           "Value=Dados|<DstPath>+dados\nValue=Execu\xC3\xA7\xC3\xB5" "es|<int>42\nValue=Ativo|<bol>TRUE\n"
-           "Value=Inativo|<bol>yes\nValue=Editora|Marvolent\n"
+           "Value=Dados|<DstPath>+dados\nValue=Execu\xC3\xA7\xC3\xB5" "es|<int>42\nValue=Ativo|<bol>true\n"
+           "Value=Inativo|<bol>false\nValue=Editora|Marvolent\n"
            "Key=HKCU\\" + kOldKey + "\nValue=Instalado|sim\n"
            "[Shortcut]\nTarget=sonda.exe\nName=Sonda\nStartIn=yes\nDesktop=yes\n"
            "[Shortcut]\nTarget=docs\\leia.txt\nSubFolder=Documenta\xC3\xA7\xC3\xA3o\nName=Leia\n"
@@ -176,6 +176,16 @@ protected:
         RemoveTree(Programs() + "ZTeste");
         DeleteFileW(uia::Wide(Desktop() + "Sonda.lnk").c_str());
         DeleteFileW(uia::Wide(Desktop() + "Sonda1.lnk").c_str());
+        // What a demonstration left in the temporary folder.
+        const std::string temp = Temp();
+        RemoveTree(temp + "docs");
+        RemoveTree(temp + "dados");
+        for (const char* f : {"sonda.exe", "Purgex.und", "Purgex.exe"}) DeleteFileW(uia::Wide(temp + f).c_str());
+    }
+    static std::string Temp() {
+        wchar_t path[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, path);
+        return uia::Cp1252(path);
     }
     static std::string Programs() { return SpecialFolder(CSIDL_PROGRAMS) + "\\"; }
     static std::string Desktop() { return SpecialFolder(CSIDL_DESKTOPDIRECTORY) + "\\"; }
@@ -453,9 +463,7 @@ TEST_F(Completion, CancelledShortcutDialogAndAMissingStartFile) {
 
 TEST_F(Completion, ADemonstrationWaitsForItsProgramAndRemovesWhatItMade) {
     const std::string disc = Disc(Manifest("C:\\ZTeste\\Demo", "Demo=yes\n"));
-    wchar_t tempW[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, tempW);
-    const std::string temp = uia::Cp1252(tempW);
+    const std::string temp = Temp();
     ASSERT_TRUE(installer.Start(disc));
     EXPECT_EQ(installer.Destination(), temp);
     installer.PressButton("&Instalar");
@@ -499,9 +507,7 @@ TEST_F(Completion, ADemonstrationWaitsForItsProgramAndRemovesWhatItMade) {
 
 TEST_F(Completion, ClosingWhileTheDemonstrationRunsKeepsItsFiles) {
     const std::string disc = Disc(Manifest("C:\\ZTeste\\Demo", "Demo=yes\n"));
-    wchar_t tempW[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, tempW);
-    const std::string temp = uia::Cp1252(tempW);
+    const std::string temp = Temp();
     ASSERT_TRUE(installer.Start(disc));
     installer.PressButton("&Instalar");
     installer.Answer("Aten\xE7\xE3o", ExistingFolderText(temp.substr(0, temp.size() - 1)), IDYES);
@@ -517,10 +523,6 @@ TEST_F(Completion, ClosingWhileTheDemonstrationRunsKeepsItsFiles) {
     EXPECT_TRUE(ProbeWindow(1000));
     EXPECT_TRUE(Exists(temp + "sonda.exe"));
     EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, std::string(kUninstallRoot) + kName));
-    CloseProbe();
-    RemoveTree(temp + "docs");
-    RemoveTree(temp + "dados");
-    for (const char* f : {"sonda.exe", "Purgex.und", "Purgex.exe"}) DeleteFileW(uia::Wide(temp + f).c_str());
 }
 
 } // namespace

@@ -143,7 +143,13 @@ bool TInstaller::Finish(std::optional<bool> runStartFile) {
         if (auto box = uia::FindControl(final, "Button", "Executar arquivo de inicializa\xE7\xE3o ao finalizar."))
             SendMessageW(box->Hwnd, BM_SETCHECK, *runStartFile ? BST_CHECKED : BST_UNCHECKED, 0);
     PressButton("&Finalizar", final);
-    return uia::WaitForWindowGone(final, 5000);
+    // The form is hidden at once; it is destroyed once the start file has
+    // been dealt with, which for a demonstration is when its program ends.
+    for (int waited = 0; waited < 5000; waited += 50) {
+        if (!IsWindow(final) || !IsWindowVisible(final)) return true;
+        Sleep(50);
+    }
+    return false;
 }
 
 void TInstallerTest::SetUp() {
