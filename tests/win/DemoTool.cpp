@@ -42,20 +42,22 @@ std::string Flat(std::string text) {
     return text;
 }
 
+struct TWindowSearch {
+    DWORD Pid;
+    std::vector<HWND> Found;
+};
+
+BOOL CALLBACK CollectWindow(HWND hwnd, LPARAM lp) {
+    auto* f = reinterpret_cast<TWindowSearch*>(lp);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(hwnd, &owner);
+    if ((f->Pid == 0 || owner == f->Pid) && IsWindowVisible(hwnd)) f->Found.push_back(hwnd);
+    return TRUE;
+}
+
 std::vector<HWND> WindowsOf(DWORD pid) {
-    struct TFind {
-        DWORD Pid;
-        std::vector<HWND> Found;
-    } find{pid, {}};
-    EnumWindows(
-        [](HWND hwnd, LPARAM lp) -> BOOL {
-            auto* f = reinterpret_cast<TFind*>(lp);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(hwnd, &owner);
-            if ((f->Pid == 0 || owner == f->Pid) && IsWindowVisible(hwnd)) f->Found.push_back(hwnd);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&find));
+    TWindowSearch find{pid, {}};
+    EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&find));
     return find.Found;
 }
 

@@ -109,27 +109,29 @@ bool TInstaller::AnswerOverwrite(int index, int timeoutMs) {
     return uia::WaitForWindowGone(prompt, 5000);
 }
 
+namespace {
+struct TFormSearch {
+    DWORD Pid;
+    HWND Main;
+    const std::string& Caption;
+    HWND Found = nullptr;
+};
+
+BOOL CALLBACK FindFormWith(HWND hwnd, LPARAM lp) {
+    auto* f = reinterpret_cast<TFormSearch*>(lp);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    if (pid != f->Pid || hwnd == f->Main || !IsWindowVisible(hwnd) || uia::ClassOf(hwnd) != "ZFormWindow") return TRUE;
+    if (!uia::FindControl(hwnd, "Button", f->Caption)) return TRUE;
+    f->Found = hwnd;
+    return FALSE;
+}
+} // namespace
+
 HWND TInstaller::WaitFormWith(const std::string& caption, int timeoutMs) {
-    struct TFind {
-        DWORD Pid;
-        HWND Main;
-        const std::string& Caption;
-        HWND Found = nullptr;
-    };
     for (int waited = 0; waited <= timeoutMs; waited += 50) {
-        TFind find{process_.Pid(), main_, caption};
-        EnumWindows(
-            [](HWND hwnd, LPARAM lp) -> BOOL {
-                auto* f = reinterpret_cast<TFind*>(lp);
-                DWORD pid = 0;
-                GetWindowThreadProcessId(hwnd, &pid);
-                if (pid != f->Pid || hwnd == f->Main || !IsWindowVisible(hwnd) || uia::ClassOf(hwnd) != "ZFormWindow")
-                    return TRUE;
-                if (!uia::FindControl(hwnd, "Button", f->Caption)) return TRUE;
-                f->Found = hwnd;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&find));
+        TFormSearch find{process_.Pid(), main_, caption};
+        EnumWindows(FindFormWith, reinterpret_cast<LPARAM>(&find));
         if (find.Found) return find.Found;
         Sleep(50);
     }
