@@ -255,6 +255,20 @@ TEST_F(LinksStep, NewTwoLevelGroupAfterAnEmptyAndAnOverlongName) {
         EXPECT_FALSE(desktopBox->Visible);
         HWND next = TPerson::Control(dialog, "Button", "&Prosseguir");
 
+        // Fixed size: a press on a sizing border does nothing, and the tracking
+        // sizes are the window's own.
+        RECT frame{};
+        GetWindowRect(dialog, &frame);
+        const LPARAM rightEdge = MAKELPARAM(frame.right - 1, (frame.top + frame.bottom) / 2);
+        const LPARAM bottomRight = MAKELPARAM(frame.right - 1, frame.bottom - 1);
+        EXPECT_EQ(SendMessageW(dialog, WM_NCHITTEST, 0, rightEdge), HTNOWHERE);
+        EXPECT_EQ(SendMessageW(dialog, WM_NCHITTEST, 0, bottomRight), HTNOWHERE);
+        EXPECT_EQ(SendMessageW(dialog, WM_NCHITTEST, 0, MAKELPARAM(frame.left + 60, frame.top + 8)), HTCAPTION);
+        MINMAXINFO limits{};
+        SendMessageW(dialog, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+        EXPECT_EQ(limits.ptMaxTrackSize.x, frame.right - frame.left);
+        EXPECT_EQ(limits.ptMinTrackSize.y, frame.bottom - frame.top);
+
         uia::TypeText(edit, "");
         uia::Press(next);
         const auto empty = p.Answer(IDOK);
