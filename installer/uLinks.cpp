@@ -128,8 +128,9 @@ void TfmLinks::btNextClick() {
     }
     const std::string path = zpkg::RemoveBackslash(ProgramsFolder + *text);
     made_.GroupCreatedLevels = 0;
-    // The uninstall log keeps the group folder in a 255-byte string.
-    if (!zpkg::FitsWithBackslash(path)) {
+    // The uninstall log keeps the group folder, as the step will name it, in
+    // a 255-byte string.
+    if (zpkg::AddBackslash(ProgramsFolder + *text, "").size() > zpkg::kMaxShortString) {
         SetModalResult(zforms::mrNone);
         ShowMessageNo(17, "");
         return;
