@@ -322,7 +322,16 @@ TEST_F(LinksStep, ExistingGroupTakenNameAndTheDesktopShortcut) {
         for (const auto& c : uia::Controls(dialog))
             if (c.Text.find("\r\n\xB7" "Desmarque a caixa de checagem") != std::string::npos) thirdLine = true;
         EXPECT_TRUE(thirdLine);
-        uia::Press(TPerson::Control(dialog, "Button", "&Prosseguir"));
+        // A level the system refuses is named, and the dialog stays.
+        HWND edit = TPerson::Edit(dialog);
+        HWND next = TPerson::Control(dialog, "Button", "&Prosseguir");
+        uia::TypeText(edit, group_ + "\\Mau?Nome");
+        uia::Press(next);
+        const auto refused = p.Answer(IDOK);
+        EXPECT_EQ(refused.Text, "A pasta \"" + folder + "Mau?Nome\"\n\rn\xE3o pode ser criada.\n\r"
+                                "Verifique se a sintaxe est\xE1 correta.");
+        uia::TypeText(edit, group_);
+        uia::Press(next);
     });
     EXPECT_EQ(made_.GroupFolder, folder);
     EXPECT_EQ(made_.GroupCreatedLevels, 0);
