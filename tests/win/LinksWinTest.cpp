@@ -242,7 +242,7 @@ protected:
     zwin::TWinInstallFiles files_;
 };
 
-TEST_F(LinksStep, NewTwoLevelGroupAfterAnEmptyAndAnOverlongName) {
+TEST_F(LinksStep, NewTwoLevelGroupAfterAnEmptyAnOverlongAndARefusedName) {
     const std::string typed = group_ + "\\N\xEDvel 2";
     Run([&](TPerson& p) {
         HWND dialog = p.Dialog();
@@ -280,6 +280,12 @@ TEST_F(LinksStep, NewTwoLevelGroupAfterAnEmptyAndAnOverlongName) {
         uia::Press(next);
         const auto tooLong = p.Answer(IDOK);
         EXPECT_EQ(tooLong.Text.rfind("O nome do arquivo cont\xE9m mais de 255 caracteres", 0), 0u) << tooLong.Text;
+
+        // This attempt makes the first level and is refused at the second;
+        // the accepted group still counts that first level as made here.
+        uia::TypeText(edit, group_ + "\\Mau?Nome");
+        uia::Press(next);
+        EXPECT_EQ(p.Answer(IDOK).Text.rfind("A pasta \"" + programs_ + "\\" + group_ + "\\Mau?Nome\"", 0), 0u);
 
         uia::TypeText(edit, typed);
         uia::Press(next);
