@@ -128,19 +128,24 @@ void TfmLinks::btNextClick() {
     }
     const std::string path = zpkg::RemoveBackslash(ProgramsFolder + *text);
     made_.GroupCreatedLevels = 0;
-    // The uninstall log keeps the group folder in a 255-byte string.
-    if (!zpkg::FitsWithBackslash(path)) {
+    // The uninstall log keeps the group folder, as the step will name it, in
+    // a 255-byte string.
+    if (zpkg::AddBackslash(ProgramsFolder + *text, "").size() > zpkg::kMaxShortString) {
         SetModalResult(zforms::mrNone);
         ShowMessageNo(17, "");
         return;
     }
     const zpkg::TForceResult made = zpkg::ForceFolders(files_, path);
-    made_.GroupCreatedLevels = static_cast<std::uint8_t>(made.CreatedLevels);
+    madeFolders_.insert(madeFolders_.end(), made.Created.begin(), made.Created.end());
     if (!made.Ok) {
+        made_.GroupCreatedLevels = static_cast<std::uint8_t>(made.CreatedLevels());
         SetModalResult(zforms::mrNone);
         ShowMessageNo(13, made.Failed);
         return;
     }
+    // A level that a refused attempt made before is ours as well: counted
+    // only from this attempt, it would stay behind after removal.
+    made_.GroupCreatedLevels = static_cast<std::uint8_t>(zpkg::TrailingLevelsAmong(path, madeFolders_));
     AcceptedGroup = *text;
 }
 
@@ -202,6 +207,8 @@ void MakeShortcuts(zforms::TApplication& app, zforms::TForm& mainForm, double fo
 
             const std::string group = AskGroup(dialog, rec.GroupName);
             if (!group.empty()) made.GroupFolder = zpkg::AddBackslash(dialog.ProgramsFolder + group, "");
+            // A refused attempt may have counted levels; without a group there are none.
+            else made.GroupCreatedLevels = 0;
             desktop = dialog.ckDesktopLnk.Checked();
             if (app.Terminated()) return;
         }

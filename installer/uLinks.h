@@ -2,6 +2,7 @@
 // TfmLinks: the program-group dialog, and the shortcut step of an
 // installation that shows it and makes the group's and the desktop's shortcuts.
 #include <string>
+#include <vector>
 
 #include "DrawListBox.h"
 #include "Forms.h"
@@ -48,6 +49,8 @@ private:
     int screenWidth_;
     zpkg::IInstallFiles& files_;
     zpkg::TInstallRecord& made_;
+    // Every folder this dialog made, refused attempts included.
+    std::vector<std::string> madeFolders_;
 };
 
 // The shortcut step of an installation, after the copy and the placing of the

@@ -135,10 +135,25 @@ TForceResult ForceFolders(IInstallFiles& files, const std::string& path) {
                 result.Failed = built;
                 return result;
             }
-            ++result.CreatedLevels;
+            result.Created.push_back(built);
         }
     }
     return result;
+}
+
+int TrailingLevelsAmong(const std::string& path, const std::vector<std::string>& made) {
+    int count = 0;
+    std::string level = path;
+    for (;;) {
+        bool ours = false;
+        for (const auto& folder : made)
+            if (SameFileName(folder, level)) ours = true;
+        if (!ours) return count;
+        ++count;
+        const std::size_t cut = level.find_last_of('\\');
+        if (cut == std::string::npos) return count;
+        level = level.substr(0, cut);
+    }
 }
 
 } // namespace zpkg

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "InstallFiles.h"
 #include "Model.h"
@@ -76,9 +77,15 @@ bool SameFileName(const std::string& a, const std::string& b);
 // never created relative to the current folder: it fails as a whole.
 struct TForceResult {
     bool Ok = true;
-    std::string Failed;  // the folder whose creation failed
-    int CreatedLevels = 0;
+    std::string Failed;                // the folder whose creation failed
+    std::vector<std::string> Created;  // the levels made, parents first
+    int CreatedLevels() const { return static_cast<int>(Created.size()); }
 };
 TForceResult ForceFolders(IInstallFiles& files, const std::string& path);
+
+// How many trailing levels of `path` (no trailing backslash) are among
+// `made`: the levels the uninstaller may remove from the end of the path.
+// A level made by an earlier, refused attempt counts as well.
+int TrailingLevelsAmong(const std::string& path, const std::vector<std::string>& made);
 
 } // namespace zpkg

@@ -196,9 +196,30 @@ TEST(ForceFolders, CreatesTheMissingLevelsAndCountsThem) {
         const TForceResult r = ForceFolders(files, c.path);
         EXPECT_EQ(r.Ok, c.ok) << c.name;
         EXPECT_EQ(r.Failed, c.failed) << c.name;
-        EXPECT_EQ(r.CreatedLevels, static_cast<int>(c.created.size())) << c.name;
+        EXPECT_EQ(r.Created, c.created) << c.name;
+        EXPECT_EQ(r.CreatedLevels(), static_cast<int>(c.created.size())) << c.name;
         EXPECT_EQ(files.created, c.created) << c.name;
     }
+}
+
+TEST(ForceFolders, LevelsOfTheGroupMadeOverSeveralAttempts) {
+    const std::string p = "C:\\Menu\\Programas";
+    struct Case {
+        std::string path;
+        std::vector<std::string> made;
+        int levels;
+    };
+    const Case cases[] = {
+        {p + "\\A\\B", {p + "\\A", p + "\\A\\B"}, 2},
+        // A refused attempt made A; the accepted one only B: both are ours.
+        {p + "\\A\\B", {p + "\\A", p + "\\A\\X", p + "\\A\\B"}, 2},
+        {p + "\\a\\b", {p + "\\A", p + "\\A\\B"}, 2},
+        // Only trailing levels count: a made parent above an existing level is not removable.
+        {p + "\\A\\Velho\\C", {p + "\\A", p + "\\A\\Velho\\C"}, 1},
+        {p + "\\Velho", {p + "\\A"}, 0},
+        {p + "\\Velho", {}, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TrailingLevelsAmong(c.path, c.made), c.levels) << c.path;
 }
 
 } // namespace
