@@ -20,7 +20,7 @@ struct TInstallRecord {
     std::string UninstallKeyName;
     // Full path of the uninstall log; "" when the package has no uninstaller.
     std::string LogPath;
-    // "shared copy" /f:"log", the command the uninstall entry runs.
+    // "shared copy" "/f:log", the command the uninstall entry runs.
     std::string UninstallCommand;
     // The program group folder with a trailing backslash; "" when none.
     std::string GroupFolder;
