@@ -152,32 +152,9 @@ void TfmLinks::btNextClick() {
 void TfmLinks::btForgetItClick() { edProgGroup.SetText(""); }
 
 LRESULT TfmLinks::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
-    switch (msg) {
-    case WM_GETMINMAXINFO: {
-        LRESULT r = Default(msg, wp, lp);
-        RECT rect{};
-        if (screenWidth_ > 0 && Handle() && GetWindowRect(Handle(), &rect)) {
-            auto* info = reinterpret_cast<MINMAXINFO*>(lp);
-            info->ptMinTrackSize = info->ptMaxTrackSize = POINT{rect.right - rect.left, rect.bottom - rect.top};
-        }
-        return r;
-    }
-    case WM_INITMENUPOPUP: {
-        LRESULT r = TForm::HandleMessage(msg, wp, lp);
-        if (HIWORD(lp)) {
-            HMENU menu = reinterpret_cast<HMENU>(wp);
-            EnableMenuItem(menu, SC_MOVE, MF_BYCOMMAND | MF_GRAYED);
-            EnableMenuItem(menu, SC_SIZE, MF_BYCOMMAND | MF_GRAYED);
-        }
-        return r;
-    }
-    case WM_NCHITTEST: {
-        LRESULT r = Default(msg, wp, lp);
-        // Pressing on a border does nothing here.
-        return (r >= HTLEFT && r <= HTBOTTOMRIGHT) ? HTNOWHERE : r;
-    }
-    default: return TForm::HandleMessage(msg, wp, lp);
-    }
+    // Pressing on a border does nothing here.
+    return FixedFrameMessage(*this, screenWidth_, msg, wp, lp, HTNOWHERE,
+                             [this](UINT m, WPARAM w, LPARAM l) { return TForm::HandleMessage(m, w, l); });
 }
 
 void MakeShortcuts(zforms::TApplication& app, zforms::TForm& mainForm, double formScale, int screenWidth,

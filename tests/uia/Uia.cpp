@@ -199,7 +199,10 @@ std::optional<DWORD> TProcess::Wait(int timeoutMs) {
 }
 
 void TProcess::Kill() {
-    if (process_) TerminateProcess(process_, 99);
+    if (!process_) return;
+    TerminateProcess(process_, 99);
+    // Its files (the program itself) are free only once it has gone.
+    WaitForSingleObject(process_, 10000);
 }
 
 } // namespace uia
