@@ -12,6 +12,7 @@
 
 #include "Catalogue.h"
 #include "InstallerDriver.h"
+#include "LinkFile.h"
 #include "UninstallLog.h"
 
 namespace {
@@ -87,42 +88,6 @@ std::string SpecialFolder(int csidl) {
     wchar_t path[MAX_PATH] = {};
     if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, 0, path))) return "";
     return uia::Cp1252(path);
-}
-
-struct TLink {
-    bool Loaded = false;
-    std::string Target, Arguments, Folder, Description;
-};
-
-TLink ReadLink(const std::string& file) {
-    TLink link;
-    CoInitialize(nullptr);
-    IShellLinkW* shell = nullptr;
-    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                   reinterpret_cast<void**>(&shell)))) {
-        IPersistFile* persist = nullptr;
-        if (SUCCEEDED(shell->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist)))) {
-            if (SUCCEEDED(persist->Load(uia::Wide(file).c_str(), STGM_READ))) {
-                wchar_t buffer[1024] = {};
-                link.Loaded = true;
-                shell->GetPath(buffer, 1024, nullptr, SLGP_RAWPATH);
-                link.Target = uia::Cp1252(buffer);
-                buffer[0] = 0;
-                shell->GetArguments(buffer, 1024);
-                link.Arguments = uia::Cp1252(buffer);
-                buffer[0] = 0;
-                shell->GetWorkingDirectory(buffer, 1024);
-                link.Folder = uia::Cp1252(buffer);
-                buffer[0] = 0;
-                shell->GetDescription(buffer, 1024);
-                link.Description = uia::Cp1252(buffer);
-            }
-            persist->Release();
-        }
-        shell->Release();
-    }
-    CoUninitialize();
-    return link;
 }
 
 std::string WindowsFolder() {
@@ -249,6 +214,22 @@ protected:
         return ms(kernel) + ms(user);
     }
 
+    // Installs the demonstration variant into the temporary folder it
+    // proposes, with its shortcuts, and starts its program.
+    bool StartDemonstration() {
+        const std::string disc = Disc(Manifest("C:\\ZTeste\\Demo", "Demo=yes\n"));
+        const std::string temp = Temp();
+        if (!installer.Start(disc)) return false;
+        EXPECT_EQ(installer.Destination(), temp);
+        installer.PressButton("&Instalar");
+        installer.Answer("Aten\xE7\xE3o", ExistingFolderText(temp.substr(0, temp.size() - 1)), IDYES);
+        installer.Answer("Sucesso", SuccessText(kName), IDOK);
+        HWND links = installer.WaitFormWith("&Prosseguir");
+        if (!links) return false;
+        installer.PressButton("&Prosseguir", links);
+        return installer.Finish(true) && ProbeWindow() != nullptr;
+    }
+
     TDiscMaker maker{"zcompl"};
 };
 
@@ -322,19 +303,19 @@ TEST_F(Completion, AnInstallationIsRegisteredLoggedLinkedAndStartsItsStartFile) 
     EXPECT_NE(Text(out / "log.json").find("\"GroupLevels\": 2"), std::string::npos) << Text(out / "log.json");
 
     // The shortcuts load as links and point where they should.
-    const TLink main = ReadLink(group + "Sonda.lnk");
+    const TLinkFields main = ReadLinkFile(group + "Sonda.lnk");
     EXPECT_TRUE(main.Loaded);
-    EXPECT_EQ(main.Target, dest + "\\sonda.exe");
-    EXPECT_EQ(main.Folder, dest);
+    EXPECT_EQ(main.Path, dest + "\\sonda.exe");
+    EXPECT_EQ(main.WorkingFolder, dest);
     EXPECT_EQ(main.Description, "Sonda");
-    const TLink readme = ReadLink(group + "Documenta\xE7\xE3o\\Leia.lnk");
-    EXPECT_EQ(readme.Target, dest + "\\docs\\leia.txt");
+    const TLinkFields readme = ReadLinkFile(group + "Documenta\xE7\xE3o\\Leia.lnk");
+    EXPECT_EQ(readme.Path, dest + "\\docs\\leia.txt");
     EXPECT_EQ(readme.Arguments, "");
-    const TLink remove = ReadLink(group + "Desinstalar.lnk");
-    EXPECT_EQ(remove.Target, shared);
+    const TLinkFields remove = ReadLinkFile(group + "Desinstalar.lnk");
+    EXPECT_EQ(remove.Path, shared);
     EXPECT_EQ(remove.Arguments, "\"/f:" + logPath + "\"");
-    const TLink desktop = ReadLink(Desktop() + "Sonda1.lnk");
-    EXPECT_EQ(desktop.Target, dest + "\\sonda.exe");
+    const TLinkFields desktop = ReadLinkFile(Desktop() + "Sonda1.lnk");
+    EXPECT_EQ(desktop.Path, dest + "\\sonda.exe");
     EXPECT_EQ(desktop.Arguments, "");
     EXPECT_EQ(desktop.Description, "Sonda1");
     // The start file was left unchecked: nothing ran.
@@ -462,18 +443,8 @@ TEST_F(Completion, CancelledShortcutDialogAndAMissingStartFile) {
 }
 
 TEST_F(Completion, ADemonstrationWaitsForItsProgramAndRemovesWhatItMade) {
-    const std::string disc = Disc(Manifest("C:\\ZTeste\\Demo", "Demo=yes\n"));
     const std::string temp = Temp();
-    ASSERT_TRUE(installer.Start(disc));
-    EXPECT_EQ(installer.Destination(), temp);
-    installer.PressButton("&Instalar");
-    installer.Answer("Aten\xE7\xE3o", ExistingFolderText(temp.substr(0, temp.size() - 1)), IDYES);
-    installer.Answer("Sucesso", SuccessText(kName), IDOK);
-    HWND links = installer.WaitFormWith("&Prosseguir");
-    ASSERT_TRUE(links);
-    installer.PressButton("&Prosseguir", links);
-    ASSERT_TRUE(installer.Finish(true));
-    ASSERT_TRUE(ProbeWindow());
+    ASSERT_TRUE(StartDemonstration());
     EXPECT_TRUE(Exists(temp + "sonda.exe"));
     // The installer waits without keeping a processor busy, its window usable.
     const double before = CpuMs(installer.Pid());
@@ -506,17 +477,8 @@ TEST_F(Completion, ADemonstrationWaitsForItsProgramAndRemovesWhatItMade) {
 }
 
 TEST_F(Completion, ClosingWhileTheDemonstrationRunsKeepsItsFiles) {
-    const std::string disc = Disc(Manifest("C:\\ZTeste\\Demo", "Demo=yes\n"));
     const std::string temp = Temp();
-    ASSERT_TRUE(installer.Start(disc));
-    installer.PressButton("&Instalar");
-    installer.Answer("Aten\xE7\xE3o", ExistingFolderText(temp.substr(0, temp.size() - 1)), IDYES);
-    installer.Answer("Sucesso", SuccessText(kName), IDOK);
-    HWND links = installer.WaitFormWith("&Prosseguir");
-    ASSERT_TRUE(links);
-    installer.PressButton("&Prosseguir", links);
-    ASSERT_TRUE(installer.Finish(true));
-    ASSERT_TRUE(ProbeWindow());
+    ASSERT_TRUE(StartDemonstration());
     PostMessageW(installer.Main(), WM_CLOSE, 0, 0);
     installer.Answer("Continuar?", MessageText(34, ""), IDYES);
     EXPECT_EQ(installer.WaitExit(), std::optional<DWORD>(0));

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "InstallerDriver.h"
+#include "LinkFile.h"
 #include "Screenshot.h"
 #include "UninstallLog.h"
 
@@ -190,23 +191,9 @@ std::vector<std::string> SubKeys(HKEY root, const std::string& path) {
 }
 
 std::string LinkTarget(const std::string& file) {
-    std::string shown = "(n\xE3o \xE9 um atalho)";
-    IShellLinkW* shell = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                reinterpret_cast<void**>(&shell))))
-        return shown;
-    IPersistFile* persist = nullptr;
-    if (SUCCEEDED(shell->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist)))) {
-        if (SUCCEEDED(persist->Load(uia::Wide(file).c_str(), STGM_READ))) {
-            wchar_t path[1024] = {}, args[1024] = {};
-            shell->GetPath(path, 1024, nullptr, SLGP_RAWPATH);
-            shell->GetArguments(args, 1024);
-            shown = "-> " + uia::Cp1252(path) + (args[0] ? " " + uia::Cp1252(args) : std::string());
-        }
-        persist->Release();
-    }
-    shell->Release();
-    return shown;
+    const TLinkFields link = ReadLinkFile(file);
+    if (!link.Loaded) return "(n\xE3o \xE9 um atalho)";
+    return "-> " + link.Path + (link.Arguments.empty() ? std::string() : " " + link.Arguments);
 }
 
 void Report(const std::string& destination) {

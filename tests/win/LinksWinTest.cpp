@@ -4,6 +4,8 @@
 // process, and removed again.
 #include <gtest/gtest.h>
 
+#include "LinkFile.h"
+
 #include <windows.h>
 #include <shlobj.h>
 #include <shobjidl.h>
@@ -40,34 +42,11 @@ std::string RunName() { return std::to_string(GetCurrentProcessId()) + "-" + std
 
 DWORD Attributes(const std::string& path) { return GetFileAttributesW(uia::Wide(path).c_str()); }
 
-struct TLinkFields {
-    std::string Path, Arguments, Description, WorkingFolder;
-};
+using wintest::TLinkFields;
 
 TLinkFields ReadBack(const std::string& linkFile) {
-    TLinkFields out;
-    zwin::TComInit com;
-    zwin::TComPtr<IShellLinkW> link;
-    zwin::TComPtr<IPersistFile> file;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.PutVoid())) ||
-        FAILED(link->QueryInterface(IID_IPersistFile, file.PutVoid())) ||
-        FAILED(file->Load(uia::Wide(linkFile).c_str(), STGM_READ))) {
-        ADD_FAILURE() << "cannot load " << linkFile;
-        return out;
-    }
-    wchar_t buffer[1024] = {};
-    WIN32_FIND_DATAW data{};
-    link->GetPath(buffer, 1024, &data, SLGP_RAWPATH);
-    out.Path = uia::Cp1252(buffer);
-    buffer[0] = 0;
-    link->GetArguments(buffer, 1024);
-    out.Arguments = uia::Cp1252(buffer);
-    buffer[0] = 0;
-    link->GetDescription(buffer, 1024);
-    out.Description = uia::Cp1252(buffer);
-    buffer[0] = 0;
-    link->GetWorkingDirectory(buffer, 1024);
-    out.WorkingFolder = uia::Cp1252(buffer);
+    TLinkFields out = wintest::ReadLinkFile(linkFile);
+    if (!out.Loaded) ADD_FAILURE() << "cannot load " << linkFile;
     return out;
 }
 

@@ -2,6 +2,8 @@
 // the same object, and the special folders the shortcut step asks for.
 #include <gtest/gtest.h>
 
+#include "LinkFile.h"
+
 #include <windows.h>
 #include <shlobj.h>
 #include <shobjidl.h>
@@ -14,34 +16,11 @@
 
 namespace {
 
-struct TLinkFields {
-    std::wstring Path, Arguments, Description, WorkingFolder;
-};
+using wintest::TLinkFields;
 
-// What a shortcut file holds, read with the shell's own interface.
 TLinkFields ReadBack(const std::string& linkFile) {
-    TLinkFields out;
-    zwin::TComPtr<IShellLinkW> link;
-    zwin::TComPtr<IPersistFile> file;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.PutVoid())) ||
-        FAILED(link->QueryInterface(IID_IPersistFile, file.PutVoid())) ||
-        FAILED(file->Load(uia::Wide(linkFile).c_str(), STGM_READ))) {
-        ADD_FAILURE() << "cannot load " << linkFile;
-        return out;
-    }
-    wchar_t buffer[1024] = {};
-    WIN32_FIND_DATAW data{};
-    link->GetPath(buffer, 1024, &data, SLGP_RAWPATH);
-    out.Path = buffer;
-    buffer[0] = 0;
-    link->GetArguments(buffer, 1024);
-    out.Arguments = buffer;
-    buffer[0] = 0;
-    link->GetDescription(buffer, 1024);
-    out.Description = buffer;
-    buffer[0] = 0;
-    link->GetWorkingDirectory(buffer, 1024);
-    out.WorkingFolder = buffer;
+    TLinkFields out = wintest::ReadLinkFile(linkFile);
+    if (!out.Loaded) ADD_FAILURE() << "cannot load " << linkFile;
     return out;
 }
 
@@ -66,10 +45,10 @@ TEST_F(ShellLinks, MadeShortcutReadsBackWithEveryField) {
     ASSERT_NE(GetFileAttributesW(uia::Wide(link).c_str()), INVALID_FILE_ATTRIBUTES);
 
     const TLinkFields f = ReadBack(link);
-    EXPECT_EQ(uia::Cp1252(f.Path), target_);
-    EXPECT_EQ(uia::Cp1252(f.Arguments), arguments);
-    EXPECT_EQ(uia::Cp1252(f.Description), "Documenta\xE7\xE3o 2");
-    EXPECT_EQ(uia::Cp1252(f.WorkingFolder), bin_);
+    EXPECT_EQ(f.Path, target_);
+    EXPECT_EQ(f.Arguments, arguments);
+    EXPECT_EQ(f.Description, "Documenta\xE7\xE3o 2");
+    EXPECT_EQ(f.WorkingFolder, bin_);
 
     // The step's own check: loadable, and the description after the bar.
     const std::string read = zwin::ReadShellLink(nullptr, link);
@@ -81,9 +60,9 @@ TEST_F(ShellLinks, EmptyArgumentsAndWorkingFolderStayUnset) {
     const std::string link = temp_ / "Simples.lnk";
     ASSERT_EQ(zwin::CreateShellLink(target_, "", link, "Simples", ""), S_OK);
     const TLinkFields f = ReadBack(link);
-    EXPECT_EQ(uia::Cp1252(f.Path), target_);
-    EXPECT_EQ(f.Arguments, L"");
-    EXPECT_EQ(f.WorkingFolder, L"");
+    EXPECT_EQ(f.Path, target_);
+    EXPECT_EQ(f.Arguments, "");
+    EXPECT_EQ(f.WorkingFolder, "");
 }
 
 TEST_F(ShellLinks, FailuresGiveFailingResultsAndEmptyReadings) {
