@@ -64,18 +64,7 @@ TCopyRun::TCopyRun(TPackageRecord& rec, TGroupList& groups, IInstallFiles& files
 
 std::string TCopyRun::CreateLevels(const std::string& path, std::uint8_t& created) {
     const std::string root = DrivePart(path);
-    std::string built = root;
-    std::string rest = path.substr(root.size());
-    std::size_t start = 0;
-    while (start < rest.size()) {
-        std::size_t end = rest.find('\\', start);
-        if (end == std::string::npos) end = rest.size();
-        const std::string component = rest.substr(start, end - start);
-        start = end + 1;
-        // Two backslashes in a row make no level of their own.
-        if (component.empty()) continue;
-        built += component;
-        const std::string folder = RemoveBackslash(built);
+    for (const std::string& folder : LevelPaths(root, path.substr(root.size()))) {
         auto entry = files_.Lookup(folder);
         if (!entry) {
             if (!files_.CreateFolder(folder)) return folder;
@@ -85,7 +74,6 @@ std::string TCopyRun::CreateLevels(const std::string& path, std::uint8_t& create
             // A file of that name is in the way: the creation fails, as it must.
             if (!files_.CreateFolder(folder)) return folder;
         }
-        built += "\\";
     }
     return std::string();
 }

@@ -151,4 +151,21 @@ std::string ExtractFilePath(const std::string& fullPath) {
     return cut == std::string::npos ? std::string() : fullPath.substr(0, cut + 1);
 }
 
+std::vector<std::string> LevelPaths(const std::string& root, const std::string& rest) {
+    std::vector<std::string> levels;
+    std::string built = root;
+    std::size_t start = 0;
+    while (start < rest.size()) {
+        std::size_t end = rest.find('\\', start);
+        if (end == std::string::npos) end = rest.size();
+        if (end > start) {
+            if (!built.empty() && built.back() != '\\') built += '\\';
+            built.append(rest, start, end - start);
+            levels.push_back(built);
+        }
+        start = end + 1;
+    }
+    return levels;
+}
+
 } // namespace zpkg

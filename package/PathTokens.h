@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zpkg {
 
@@ -46,6 +47,11 @@ std::optional<std::int32_t> ParseInteger(const std::string& text);
 
 // The drive part of a path: "C:" for "C:\x", "\\server\share" for a UNC path.
 std::string ExtractFileDrive(const std::string& path);
+
+// The folders on the way from `root` through the components of `rest`, each
+// without a trailing backslash: "C:\" and "a\b" give "C:\a", "C:\a\b".
+// Two backslashes in a row make no level of their own.
+std::vector<std::string> LevelPaths(const std::string& root, const std::string& rest);
 
 // Form fonts: the main window, shortcut and completion forms take a character
 // height (always negative); the prompt, progress and summary forms a cell height.

@@ -115,18 +115,8 @@ TForceResult ForceFolders(IInstallFiles& files, const std::string& path) {
         result.Failed = path;
         return result;
     }
-    std::string rest = path.substr(drive.size());
-    if (!rest.empty() && rest.front() == '\\') rest.erase(0, 1);
-    std::string built = drive;
-    std::size_t start = 0;
-    while (start < rest.size()) {
-        std::size_t end = rest.find('\\', start);
-        if (end == std::string::npos) end = rest.size();
-        const std::string component = rest.substr(start, end - start);
-        start = end + 1;
-        // Two backslashes in a row make no level of their own.
-        if (component.empty()) continue;
-        built += "\\" + component;
+    const std::string rest = path.substr(drive.size());
+    for (const std::string& built : LevelPaths(drive, rest)) {
         const auto entry = files.Lookup(built);
         if (!entry || !entry->IsFolder) {
             // A file of that name in the way makes the creation fail, as it must.
