@@ -414,6 +414,20 @@ TEST_F(Completion, CancelledShortcutDialogAndAMissingStartFile) {
     ASSERT_TRUE(installer.Start(disc));
     HWND links = CopyTo(installer, "C:\\ZTeste\\App");
     ASSERT_TRUE(links);
+    // The system's folder browser, cancelled, puts the proposal back.
+    SetGroupText(links, "Outro");
+    installer.PressButton("P&rocurar", links);
+    HWND browser = nullptr;
+    for (int i = 0; i < 200 && !browser; ++i, Sleep(50))
+        for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
+            DWORD pid = 0;
+            GetWindowThreadProcessId(w, &pid);
+            if (pid == installer.Pid() && IsWindowVisible(w) && uia::ClassOf(w) == "#32770") browser = w;
+        }
+    ASSERT_TRUE(browser);
+    PostMessageW(browser, WM_COMMAND, IDCANCEL, 0);
+    uia::WaitForWindowGone(browser, 5000);
+    EXPECT_EQ(GroupText(links), "ZTeste\\Grupo");
     // Cancel with the desktop box checked: only the desktop shortcut is
     // offered; No shows the dialog again with the proposal back.
     SetGroupText(links, "Outro");
