@@ -30,8 +30,12 @@ TEST(Screens, InstallerWindows) {
     const std::string disc = maker.Build(
         "DisplayName=Exemplo Marvolent\n[Group]\nBaseFolder=<Arquiv>+Marvolent\\Exemplo\nSource=stage\n", files);
     ASSERT_FALSE(disc.empty()) << maker.LastOutput;
+    // The last file of the package is there already: its prompt comes over
+    // a progress window that shows nearly all the bytes done.
     CreateDirectoryW(L"C:\\ZTelas", nullptr);
-    WriteFileBytes("C:\\ZTelas\\Leia-me.txt", {'v'});
+    CreateDirectoryW(L"C:\\ZTelas\\dados", nullptr);
+    CreateDirectoryW(L"C:\\ZTelas\\dados\\imagens", nullptr);
+    WriteFileBytes("C:\\ZTelas\\dados\\imagens\\b.dat", {'v'});
 
     TInstaller installer;
     ASSERT_TRUE(installer.Start(disc));
@@ -41,14 +45,17 @@ TEST(Screens, InstallerWindows) {
     installer.TypeDestination("C:\\ZTelas");
     installer.PressButton("&Instalar");
     installer.Answer("Aten\xE7\xE3o", ExistingFolderText("C:\\ZTelas"), IDYES);
-    HWND prompt = uia::WaitForWindow("Sobrescrever?", "ZFormWindow", installer.Pid());
+    HWND prompt = uia::WaitForWindow("Sobrescrever?", "ZFormWindow", installer.Pid(), 60000);
     ASSERT_NE(prompt, nullptr);
+    HWND progress = uia::WaitForWindow("Andamento da Instala\xE7\xE3o", "ZFormWindow", installer.Pid());
+    ASSERT_NE(progress, nullptr);
     Settle();
     EXPECT_TRUE(SaveWindow(prompt, "instalar-sobrescrever"));
-    HWND progress = uia::WaitForWindow("Andamento da Instala\xE7\xE3o", "ZFormWindow", installer.Pid());
-    ASSERT_TRUE(installer.AnswerOverwrite(0));
-    Sleep(150);
+    // The prompt stays on top: moved aside for the progress window's picture.
+    SetWindowPos(prompt, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Settle();
     EXPECT_TRUE(SaveWindow(progress, "instalar-andamento"));
+    ASSERT_TRUE(installer.AnswerOverwrite(0));
     installer.Answer("Sucesso", SuccessText("Exemplo Marvolent"), IDOK);
     EXPECT_TRUE(installer.Finish());
     installer.WaitExit();
