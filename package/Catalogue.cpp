@@ -243,4 +243,15 @@ TMessageSpec UninstallerMessage(unsigned number, const std::string& arg) {
     }
 }
 
+unsigned StartFailureMessage(int errorCode) {
+    switch (errorCode) {
+    case 2:
+    case 3: return 19;
+    case 5: return 21;
+    case 8: return 18;
+    case 11: return 20;
+    default: return 6;
+    }
+}
+
 } // namespace zpkg

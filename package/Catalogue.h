@@ -21,6 +21,11 @@ struct TMessageSpec {
 // The values a message box returns, as callers compare them.
 enum TAnswer { kAnswerOk = 1, kAnswerCancel = 2, kAnswerYes = 6, kAnswerNo = 7 };
 
+// The message, the same number in both catalogues, for a program that could
+// not be started, by the system's error code: not found 19, access denied
+// 21, too little memory 18, bad format 20, anything else 6.
+unsigned StartFailureMessage(int errorCode);
+
 TMessageSpec InstallerMessage(unsigned number, const std::string& arg);
 TMessageSpec UninstallerMessage(unsigned number, const std::string& arg);
 

@@ -7,6 +7,7 @@
 #include "Cp1252.h"
 #include "PathTokens.h"
 #include "Registration.h"
+#include "Removal.h"
 
 namespace zpkg {
 
@@ -27,37 +28,7 @@ std::string DrivePart(const std::string& path) {
     return path.size() > drive.size() && path[drive.size()] == '\\' ? drive + "\\" : drive;
 }
 
-std::string ParentFolder(const std::string& path) {
-    const std::size_t cut = path.find_last_of('\\');
-    return cut == std::string::npos ? std::string() : path.substr(0, cut);
-}
-
-// Upper case of code page 1252 text, accented letters included, as the
-// file system compares names.
-std::string UpperCp1252(std::string text) {
-    for (char& c : text) {
-        const unsigned char b = static_cast<unsigned char>(c);
-        unsigned char u = b;
-        if ((b >= 'a' && b <= 'z') || (b >= 0xE0 && b <= 0xFE && b != 0xF7)) u = static_cast<unsigned char>(b - 0x20);
-        else if (b == 0x9A || b == 0x9C || b == 0x9E) u = static_cast<unsigned char>(b - 0x10);
-        else if (b == 0xFF) u = 0x9F;
-        c = static_cast<char>(u);
-    }
-    return text;
-}
-
 } // namespace
-
-void TFailList::Header(const std::string& text) {
-    Close();
-    lines_.push_back(text);
-    lastIsHeader_ = true;
-}
-
-void TFailList::Close() {
-    if (lastIsHeader_ && !lines_.empty()) lines_.pop_back();
-    lastIsHeader_ = false;
-}
 
 TCopyRun::TCopyRun(TPackageRecord& rec, TGroupList& groups, IInstallFiles& files, ICopyUi& ui, std::string sourceRoot)
     : rec_(rec), groups_(groups), files_(files), ui_(ui), sourceRoot_(std::move(sourceRoot)), buffer_(kBlock) {}
@@ -315,11 +286,7 @@ void TCopyRun::DeleteUnpacked(const TInstallRecord& made, IRegistry* registry) {
             for (auto& item : group->FileLists[f]->Items) {
                 if (!item || item->Copied != 1) continue;
                 const std::string path = group->BaseFolder + group->Folders[f].Text + item->Name;
-                auto stamp = files_.Stamp(path);
-                if (!stamp) continue;
-                // A file changed since this run wrote it is someone else's now.
-                if (stamp->DosDate != item->FileDate || !files_.ClearReadOnly(path) || !files_.RemoveFile(path))
-                    fails.Item(path);
+                if (RemoveUnchangedFile(files_, path, item->FileDate) == TFileRemoval::Kept) fails.Item(path);
             }
         }
     }
@@ -343,21 +310,16 @@ void TCopyRun::DeleteUnpacked(const TInstallRecord& made, IRegistry* registry) {
     }
     fails.Header(kFailLinkFoldersHeader);
     if (made.CreatedLinks && !made.GroupFolder.empty()) {
-        const std::string group = UpperCp1252(made.GroupFolder);
         std::set<std::string> tried;
         for (auto link = made.CreatedLinks->rbegin(); link != made.CreatedLinks->rend(); ++link) {
-            std::string inside = UpperCp1252(*link);
-            const std::size_t at = inside.find(group);
-            if (at == std::string::npos) continue;
-            inside.erase(at, group.size());
             // Only the shortcut's own folder below the group folder; the
             // levels of the group folder itself follow.
-            const std::size_t cut = inside.find_last_of('\\');
-            if (cut == std::string::npos) continue;
+            const auto inside = ShortcutFolderInGroup(made.GroupFolder, *link);
+            if (!inside || inside->empty()) continue;
             // Shortcuts that share a folder name it more than once: it is
             // tried, and listed, once.
-            if (!tried.insert(inside.substr(0, cut + 1)).second) continue;
-            const std::string folder = RemoveBackslash(made.GroupFolder + inside.substr(0, cut + 1));
+            if (!tried.insert(*inside).second) continue;
+            const std::string folder = RemoveBackslash(made.GroupFolder + *inside);
             if (files_.Exists(folder) && !files_.RemoveFolder(folder)) fails.Item(folder);
         }
     }
@@ -370,11 +332,7 @@ void TCopyRun::DeleteUnpacked(const TInstallRecord& made, IRegistry* registry) {
     fails.Header(kFailRegistryHeader);
     if (registry) {
         // Only what this run wrote: a cancelled copy has written nothing.
-        if (!made.UninstallKeyName.empty()) {
-            const std::string key = kUninstallKeyRoot + made.UninstallKeyName;
-            if (registry->KeyExists(kRootLocalMachine, key) && !registry->DeleteKey(kRootLocalMachine, key))
-                fails.Line(" " + RootKeyName(kRootLocalMachine) + "\\" + key);
-        }
+        RemoveUninstallEntry(*registry, made.UninstallKeyName, fails);
         if (made.RegistryWritten) {
             for (std::size_t i = 0; i < rec_.RegKeys.size(); ++i)
                 RemoveKeyLevels(*registry, rec_.RegKeys[i], i < made.RegKeyLevels.size() ? made.RegKeyLevels[i] : 0,

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "FailList.h"
 #include "InstallFiles.h"
 #include "InstallRecord.h"
 #include "Model.h"
@@ -100,29 +101,6 @@ private:
     std::vector<std::uint8_t> buffer_;
     // Every level CreateLevels made in this run, in the order it made them.
     std::vector<std::string> madeLevels_;
-};
-
-// The failure list: headers, then lines of four blanks and a path; a header
-// with nothing under it is dropped when the next one comes.
-class TFailList {
-public:
-    void Header(const std::string& text);
-    void Item(const std::string& path) {
-        lines_.push_back("    " + path);
-        lastIsHeader_ = false;
-    }
-    // An item line exactly as given (the registry's lines have one blank).
-    void Line(const std::string& text) {
-        lines_.push_back(text);
-        lastIsHeader_ = false;
-    }
-    // Drops a trailing header with nothing under it.
-    void Close();
-    const std::vector<std::string>& Lines() const { return lines_; }
-
-private:
-    std::vector<std::string> lines_;
-    bool lastIsHeader_ = false;
 };
 
 } // namespace zpkg

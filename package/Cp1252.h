@@ -20,6 +20,10 @@ std::string Cp1252ToUtf8(std::string_view text);
 // nullopt when the UTF-8 is malformed or holds a character code page 1252 lacks.
 std::optional<std::string> Utf8ToCp1252(std::string_view utf8);
 
+// Upper case of code page 1252 text, accented letters included, as the
+// file system compares names.
+std::string UpperCp1252(std::string text);
+
 // For text literals known to be representable (the catalogues): asserts.
 std::string Cp(std::string_view utf8);
 

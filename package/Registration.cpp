@@ -208,6 +208,17 @@ TLogSource LogSourceFor(const TPackageRecord& rec, const TInstallRecord& made, c
     return s;
 }
 
+std::string UninstallEntryText(const std::string& keyName) {
+    return RootKeyName(kRootLocalMachine) + "\\" + kUninstallKeyRoot + keyName;
+}
+
+void RemoveUninstallEntry(IRegistry& reg, const std::string& keyName, TFailList& fails) {
+    if (keyName.empty()) return;
+    const std::string key = kUninstallKeyRoot + keyName;
+    if (reg.KeyExists(kRootLocalMachine, key) && !reg.DeleteKey(kRootLocalMachine, key))
+        fails.Line(" " + UninstallEntryText(keyName));
+}
+
 void RemoveKeyLevels(IRegistry& reg, const std::string& keyLine, int levels, TFailList& fails,
                      const std::function<void(const std::string&)>& onLevel) {
     int root = 0;

@@ -93,6 +93,13 @@ TPlacement PlaceUninstaller(const TPackageRecord& rec, const std::string& destRo
 // the model. Points into `made` and `groups`, which must outlive it.
 TLogSource LogSourceFor(const TPackageRecord& rec, const TInstallRecord& made, const TGroupList& groups);
 
+// Deletes the installation's entry in the list of installed programs when it
+// is there; lists it when the deletion fails. Does nothing for an empty name.
+void RemoveUninstallEntry(IRegistry& reg, const std::string& keyName, TFailList& fails);
+// That entry as the failure list and the progress display name it: the
+// root's name, then the key path with its leading backslash.
+std::string UninstallEntryText(const std::string& keyName);
+
 // Removes the `levels` levels of a package key that its installation created,
 // from the key itself upward: a key that is gone is passed over, a key with
 // subkeys ends the climb silently (someone else uses it, and so its parents),

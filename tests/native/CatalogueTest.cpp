@@ -55,3 +55,8 @@ TEST(Catalogue, LineBreaksAreLfCrAndArgumentsAreInsertedUnchanged) {
     }
     EXPECT_NE(InstallerMessage(43, arg).Text.find(arg), std::string::npos);
 }
+
+TEST(Catalogue, StartFailureMessageByErrorCode) {
+    const std::pair<int, unsigned> cases[] = {{2, 19}, {3, 19}, {5, 21}, {8, 18}, {11, 20}, {193, 6}, {0, 6}};
+    for (const auto& [code, number] : cases) EXPECT_EQ(zpkg::StartFailureMessage(code), number) << code;
+}
