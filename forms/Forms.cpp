@@ -437,7 +437,17 @@ void TPopupMenu::Add(const std::string& caption, std::function<void()> onClick) 
     AppendMenuW(menu_, MF_STRING, handlers_.size(), Wide(caption).c_str());
 }
 
+void TPopupMenu::SetEnabled(int index, bool enabled) {
+    EnableMenuItem(menu_, static_cast<UINT>(index), MF_BYPOSITION | (enabled ? MF_ENABLED : MF_GRAYED));
+}
+
+bool TPopupMenu::Enabled(int index) const {
+    const UINT state = GetMenuState(menu_, static_cast<UINT>(index), MF_BYPOSITION);
+    return state != static_cast<UINT>(-1) && !(state & (MF_GRAYED | MF_DISABLED));
+}
+
 void TPopupMenu::Popup(HWND owner, int x, int y) {
+    if (OnPopup) OnPopup();
     const UINT chosen = static_cast<UINT>(
         TrackPopupMenu(menu_, TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN | TPM_TOPALIGN, x, y, 0, owner, nullptr));
     if (chosen >= 1 && chosen <= handlers_.size() && handlers_[chosen - 1]) handlers_[chosen - 1]();

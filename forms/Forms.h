@@ -235,6 +235,11 @@ public:
     TPopupMenu(const TPopupMenu&) = delete;
     TPopupMenu& operator=(const TPopupMenu&) = delete;
     void Add(const std::string& caption, std::function<void()> onClick);
+    // Items count from 0 in the order added; a disabled item is greyed and cannot be chosen.
+    void SetEnabled(int index, bool enabled);
+    bool Enabled(int index) const;
+    // Runs just before the menu opens (items are enabled there).
+    std::function<void()> OnPopup;
     // Shows the menu at a screen point for `owner` and runs the chosen item's handler.
     void Popup(HWND owner, int x, int y);
 

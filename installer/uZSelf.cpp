@@ -272,12 +272,7 @@ void TfmSelf::RunStartFile(TfmFinal& final) {
     }
     const int code = Waiter.RunAndWait(path, "", true);
     if (code != zwin::kRunStarted) {
-        unsigned number = 6;
-        if (code == 2 || code == 3) number = 19;
-        else if (code == 5) number = 21;
-        else if (code == 8) number = 18;
-        else if (code == 11) number = 20;
-        ShowMessageNo(number, path);
+        ShowMessageNo(zpkg::StartFailureMessage(code), path);
         // The installer stays: its window is what the person closes it with.
         if (!Visible()) Show();
         return;

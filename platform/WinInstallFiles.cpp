@@ -156,4 +156,26 @@ std::unique_ptr<zpkg::IReadStream> TWinInstallFiles::OpenRead(const std::string&
 
 bool TWinInstallFiles::RemoveFile(const std::string& path) { return DeleteFileW(Widen(path).c_str()); }
 
+std::optional<std::vector<zpkg::TEntryInfo>> TWinFolderListing::List(const std::string& folder) {
+    if (folder.find_first_of("?*") != std::string::npos) return std::nullopt;
+    WIN32_FIND_DATAW data{};
+    HANDLE h = FindFirstFileW(Widen(folder + "\\*.*").c_str(), &data);
+    if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+    std::vector<zpkg::TEntryInfo> entries;
+    bool failed = false;
+    do {
+        zpkg::TEntryInfo info;
+        info.IsFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        auto name = Narrow(data.cFileName);
+        if (!name && data.cAlternateFileName[0]) name = Narrow(data.cAlternateFileName);
+        if (!name) continue;
+        info.FoundName = *name;
+        entries.push_back(std::move(info));
+    } while (FindNextFileW(h, &data));
+    if (GetLastError() != ERROR_NO_MORE_FILES) failed = true;
+    FindClose(h);
+    if (failed) return std::nullopt;
+    return entries;
+}
+
 } // namespace zwin

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "InstallFiles.h"
+#include "Uninstall.h"
 
 namespace zwin {
 
@@ -27,6 +28,14 @@ public:
     std::unique_ptr<zpkg::IWriteStream> Create(const std::string& path) override;
     std::unique_ptr<zpkg::IReadStream> OpenRead(const std::string& path) override;
     bool RemoveFile(const std::string& path) override;
+};
+
+// A folder's entries for the failure summary's retry. An entry whose long
+// name the code page cannot hold is given by its short name; one with
+// neither cannot be named and is left out (the folder then stays).
+class TWinFolderListing : public zpkg::IFolderListing {
+public:
+    std::optional<std::vector<zpkg::TEntryInfo>> List(const std::string& folder) override;
 };
 
 } // namespace zwin

@@ -13,6 +13,7 @@
 #include "Catalogue.h"
 #include "InstallerDriver.h"
 #include "LinkFile.h"
+#include "SystemState.h"
 #include "UninstallLog.h"
 
 namespace {
@@ -29,71 +30,6 @@ std::string Probe() { return WinePath(Args().at(3)); }
 std::string Text(const std::string& path) {
     auto bytes = ReadFileBytes(path);
     return std::string(bytes.begin(), bytes.end());
-}
-
-// ---- registry, read from outside ----
-
-bool KeyExists(HKEY root, const std::string& path) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(root, uia::Wide(path).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-    RegCloseKey(key);
-    return true;
-}
-
-struct TValue {
-    DWORD Type = REG_NONE;
-    std::string Text;
-    DWORD Number = 0;
-    bool operator==(const TValue& o) const { return Type == o.Type && Text == o.Text && Number == o.Number; }
-};
-
-std::ostream& operator<<(std::ostream& out, const TValue& v) {
-    return out << "type " << v.Type << " \"" << v.Text << "\" " << v.Number;
-}
-
-TValue String(const std::string& text) { return {REG_SZ, text, 0}; }
-TValue Dword(DWORD number) { return {REG_DWORD, "", number}; }
-
-std::optional<TValue> ReadValue(HKEY root, const std::string& path, const std::string& name) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(root, uia::Wide(path).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return std::nullopt;
-    BYTE data[2048] = {};
-    DWORD size = sizeof data - 2;
-    DWORD type = 0;
-    const LONG r = RegQueryValueExW(key, uia::Wide(name).c_str(), nullptr, &type, data, &size);
-    RegCloseKey(key);
-    if (r != ERROR_SUCCESS) return std::nullopt;
-    TValue v;
-    v.Type = type;
-    if (type == REG_SZ) v.Text = uia::Cp1252(reinterpret_cast<const wchar_t*>(data));
-    if (type == REG_DWORD) memcpy(&v.Number, data, sizeof v.Number);
-    return v;
-}
-
-void WriteString(HKEY root, const std::string& path, const std::string& name, const std::string& value) {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(root, uia::Wide(path).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    const std::wstring w = uia::Wide(value);
-    RegSetValueExW(key, uia::Wide(name).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(w.c_str()),
-                   static_cast<DWORD>((w.size() + 1) * sizeof(wchar_t)));
-    RegCloseKey(key);
-}
-
-void DeleteKeyTree(HKEY root, const std::string& path) { RegDeleteTreeW(root, uia::Wide(path).c_str()); }
-
-// ---- shell folders and links ----
-
-std::string SpecialFolder(int csidl) {
-    wchar_t path[MAX_PATH] = {};
-    if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, 0, path))) return "";
-    return uia::Cp1252(path);
-}
-
-std::string WindowsFolder() {
-    wchar_t path[MAX_PATH] = {};
-    GetWindowsDirectoryW(path, MAX_PATH);
-    return uia::Cp1252(path);
 }
 
 std::string MessageText(unsigned number, const std::string& arg) {
@@ -147,11 +83,7 @@ protected:
         RemoveTree(temp + "dados");
         for (const char* f : {"sonda.exe", "Purgex.und", "Purgex.exe"}) DeleteFileW(uia::Wide(temp + f).c_str());
     }
-    static std::string Temp() {
-        wchar_t path[MAX_PATH] = {};
-        GetTempPathW(MAX_PATH, path);
-        return uia::Cp1252(path);
-    }
+    static std::string Temp() { return TempFolderPath(); }
     static std::string Programs() { return SpecialFolder(CSIDL_PROGRAMS) + "\\"; }
     static std::string Desktop() { return SpecialFolder(CSIDL_DESKTOPDIRECTORY) + "\\"; }
 

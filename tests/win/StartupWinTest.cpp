@@ -50,17 +50,20 @@ std::vector<unsigned char> SmallDescription(std::int64_t imageSize) {
     return bytes ? *bytes : std::vector<unsigned char>{};
 }
 
-// The installer asks for administrator rights and the version 6 common controls.
-TEST(StartupWin, InstallerManifest) {
-    HMODULE image = LoadLibraryExW(uia::Wide(Installer()).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    ASSERT_NE(image, nullptr);
-    HRSRC found = FindResourceW(image, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
-    ASSERT_NE(found, nullptr);
-    const char* text = static_cast<const char*>(LockResource(LoadResource(image, found)));
-    const std::string manifest(text, SizeofResource(image, found));
-    EXPECT_NE(manifest.find("level=\"requireAdministrator\""), std::string::npos);
-    EXPECT_NE(manifest.find("Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""), std::string::npos);
-    FreeLibrary(image);
+// Both programs ask for administrator rights and the version 6 common controls.
+TEST(StartupWin, ProgramManifests) {
+    for (const std::string& program : {Installer(), Uninstaller()}) {
+        SCOPED_TRACE(program);
+        HMODULE image = LoadLibraryExW(uia::Wide(program).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        ASSERT_NE(image, nullptr);
+        HRSRC found = FindResourceW(image, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+        ASSERT_NE(found, nullptr);
+        const char* text = static_cast<const char*>(LockResource(LoadResource(image, found)));
+        const std::string manifest(text, SizeofResource(image, found));
+        EXPECT_NE(manifest.find("level=\"requireAdministrator\""), std::string::npos);
+        EXPECT_NE(manifest.find("Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""), std::string::npos);
+        FreeLibrary(image);
+    }
 }
 
 TEST(StartupWin, BareInstallerShowsMessage6NamingItself) {
@@ -130,11 +133,19 @@ TEST(StartupWin, UninstallerChecksItsCommandLineAndLog) {
 
     const std::string good = folder / "Purgex2.und";
     ASSERT_TRUE(wintest::WriteFileBytes(good, *log));
+    // A sound log is loaded and the person is asked; No leaves it in place.
     uia::TProcess p;
     ASSERT_TRUE(p.Start(Uninstaller(), "\"/f:" + good + "\""));
+    HWND hwnd = uia::WaitForWindow("Continuar?", "#32770", p.Pid(), 15000);
+    ASSERT_NE(hwnd, nullptr);
+    auto box = uia::ReadMessageBox(hwnd);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->Text, "Voc\xEA est\xE1 prestes a desinstalar \"Exemplo\".\n\rContinuar?");
+    uia::PressMessageBoxButton(*box, IDNO);
     auto code = p.Wait(15000);
     ASSERT_TRUE(code);
     EXPECT_EQ(*code, 0u);
+    EXPECT_FALSE(wintest::ReadFileBytes(good).empty());
 }
 
 } // namespace
