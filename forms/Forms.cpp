@@ -555,6 +555,7 @@ int TForm::ShowModal() {
 
 void TForm::Close() { SendMessageW(hwnd_, WM_CLOSE, 0, 0); }
 void TForm::Repaint() { RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW); }
+void TForm::Update() { RedrawWindow(hwnd_, nullptr, nullptr, RDW_ALLCHILDREN | RDW_UPDATENOW); }
 void TForm::SetCaption(const std::string& caption) { SetWindowTextW(hwnd_, Wide(caption).c_str()); }
 
 std::string TForm::Caption() const {

@@ -304,6 +304,8 @@ public:
     // Asks the form to close, as its system menu does.
     void Close();
     void Repaint();
+    // Paints at once what has changed since the last painting, children included.
+    void Update();
     void SetCaption(const std::string& caption);
     std::string Caption() const;
     int ClientWidth() const;

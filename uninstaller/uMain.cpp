@@ -170,7 +170,8 @@ void TfmMain::ShowProgress(const std::string& currentObject, double bytesDone, d
     stObject.SetTextOnce(currentObject);
     if (const auto percent = zpkg::ProgressPercent(bytesDone, bytesToDo))
         if (*percent != ProgressBar.Position()) ProgressBar.SetPosition(*percent);
-    Repaint();
+    // What changed is painted at once; the rest of the form stays as it is.
+    Update();
     App().ProcessMessages();
 }
 

@@ -5,16 +5,26 @@
 // three-line progress window updated twice per file, pending messages let
 // through once per file). Rounds alternate the three; medians and per-round
 // ratios are printed. Not a test: nothing here passes or fails on a figure.
+//
+// Removal, measured on the small payload: the real uninstaller, driven through
+// its windows from the confirmation to "Processo terminado.", after each
+// installation by the real installer; and in the same rounds the floor of
+// removal, over the same tree laid down by xcopy (which keeps the dates):
+// each file deleted after its date is compared, the folders removed deepest
+// first, a three-line window repainted and pending messages let through once
+// per file.
 #include <windows.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "InstallerDriver.h"
+#include "SystemState.h"
 
 namespace {
 
@@ -189,6 +199,129 @@ double Median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
+// ---- removal ----
+
+// The package installed by the real installer, its completion steps included,
+// so that its uninstall entry and log exist.
+bool InstallForRemoval(const TPayload& p, const std::string& out) {
+    DeleteKeyTree(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Bench");
+    TInstaller installer;
+    if (!installer.Start(p.Disc)) return false;
+    installer.TypeDestination(out);
+    installer.PressButton("&Instalar");
+    auto box = installer.WaitBox("Aten\xE7\xE3o!", 30000);
+    if (!box) return false;
+    uia::PressMessageBoxButton(*box, IDYES);
+    HWND success = PollBox("Sucesso", installer.Pid(), 600000);
+    if (!success) return false;
+    if (auto b = uia::ReadMessageBox(success)) uia::PressMessageBoxButton(*b, IDOK);
+    if (!installer.Finish()) return false;
+    return installer.WaitExit(60000) == std::optional<DWORD>(0);
+}
+
+// The real uninstaller, through its windows: from the confirmation to its end box.
+double RunUninstaller(const TPayload&, const std::string&) {
+    const auto command = UninstallCommand("Bench");
+    if (!command) return -1;
+    TUninstaller uninstaller;
+    if (!uninstaller.Run(*command)) return -1;
+    auto box = uninstaller.WaitBox("Continuar?", 30000);
+    if (!box) return -1;
+    const auto start = Clock::now();
+    uia::PressMessageBoxButton(*box, IDYES);
+    HWND end = PollBox("T\xE9rmino", uninstaller.Pid(), 600000);
+    const auto stop = Clock::now();
+    if (!end) return -1;
+    Sleep(200);
+    if (auto b = uia::ReadMessageBox(end)) uia::PressMessageBoxButton(*b, IDOK);
+    uninstaller.WaitExit(30000);
+    return Seconds(start, stop);
+}
+
+std::uint32_t DosDate(const FILETIME& utc) {
+    FILETIME local{};
+    WORD date = 0, time = 0;
+    FileTimeToLocalFileTime(&utc, &local);
+    FileTimeToDosDateTime(&local, &date, &time);
+    return (static_cast<std::uint32_t>(date) << 16) | time;
+}
+
+std::uint32_t DosDateOfFile(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(uia::Wide(path).c_str(), GetFileExInfoStandard, &data)) return 0;
+    return DosDate(data.ftLastWriteTime);
+}
+
+// The folders of a payload below its destination, deepest first.
+std::vector<std::string> FoldersDeepestFirst(const TPayload& p) {
+    std::set<std::string> found;
+    for (const auto& rel : p.Files)
+        for (std::size_t cut = rel.find('\\'); cut != std::string::npos; cut = rel.find('\\', cut + 1))
+            found.insert(rel.substr(0, cut));
+    std::vector<std::string> folders(found.begin(), found.end());
+    std::stable_sort(folders.begin(), folders.end(), [](const std::string& a, const std::string& b) {
+        return std::count(a.begin(), a.end(), '\\') > std::count(b.begin(), b.end(), '\\');
+    });
+    return folders;
+}
+
+// The floor of removal: the per-file work this design cannot avoid. What it
+// must know (the dates, the folders) is known before, as the log gives it.
+double RunRemovalFloor(const TPayload& p, const std::string& out, const std::vector<std::uint32_t>& dates,
+                       const std::vector<std::string>& folders) {
+    const auto start = Clock::now();
+    TFloorWindow window;
+    for (std::size_t i = 0; i < p.Files.size(); ++i) {
+        const std::string path = out + "\\" + p.Files[i];
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        window.Update(uia::Wide(p.Files[i]), uia::Wide(out), std::to_wstring(i + 1));
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        const std::wstring wide = uia::Wide(path);
+        if (!GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) continue;
+        if (DosDate(data.ftLastWriteTime) != dates[i]) continue;
+        SetFileAttributesW(wide.c_str(), data.dwFileAttributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+        DeleteFileW(wide.c_str());
+    }
+    for (const auto& folder : folders) RemoveDirectoryW(uia::Wide(out + "\\" + folder).c_str());
+    RemoveDirectoryW(uia::Wide(out).c_str());
+    return Seconds(start, Clock::now());
+}
+
+void BenchRemoval(const TPayload& p, int rounds, const std::string& root) {
+    std::vector<std::uint32_t> dates;
+    for (const auto& rel : p.Files) dates.push_back(DosDateOfFile(p.Disc + "\\" + rel));
+    const std::vector<std::string> folders = FoldersDeepestFirst(p);
+    std::vector<double> unins, floor;
+    for (int r = 0; r < rounds; ++r) {
+        const std::string out = root + "\\out-remove";
+        RemoveTree(out);
+        unins.push_back(InstallForRemoval(p, out) ? RunUninstaller(p, out) : -1);
+        if (GetFileAttributesW(uia::Wide(out).c_str()) != INVALID_FILE_ATTRIBUTES) {
+            std::printf("bench: the uninstaller left %s behind\n", out.c_str());
+            unins.back() = -1;
+        }
+        RemoveTree(out);
+        RunXcopy(p, out);
+        floor.push_back(RunRemovalFloor(p, out, dates, folders));
+        if (GetFileAttributesW(uia::Wide(out).c_str()) != INVALID_FILE_ATTRIBUTES) {
+            std::printf("bench: the removal floor left %s behind\n", out.c_str());
+            floor.back() = -1;
+        }
+        RemoveTree(out);
+        DeleteFileW(uia::Wide(out + ".log").c_str());
+        std::printf("bench: %s removal round %d: uninstaller %.2f s, floor %.2f s; uninstaller/floor %.3f\n",
+                    p.Name.c_str(), r + 1, unins[r], floor[r], unins[r] / floor[r]);
+        std::fflush(stdout);
+    }
+    const double u = Median(unins), f = Median(floor);
+    std::printf("bench: %s removal medians: uninstaller %.2f s, floor %.2f s; uninstaller/floor %.3f "
+                "(goal at most 1.10)\n",
+                p.Name.c_str(), u, f, u / f);
+    std::fflush(stdout);
+}
+
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -244,5 +377,15 @@ int main(int argc, char** argv) {
                     p.Name.c_str(), inst, floor, xcopy, inst / floor, inst / xcopy);
         std::fflush(stdout);
     }
+    // Removal: the small payload on a disc that carries the uninstaller.
+    TPayload removable = payloads.back();
+    removable.Disc = maker.Build("DisplayName=Bench\nUninstaller={dist}/Purgex.exe\n[Group]\nBaseFolder=C:\\ZBench\\padrao\n"
+                                 "Source=" + removable.Stage + "\n",
+                                 {});
+    if (removable.Disc.empty()) {
+        std::printf("bench: Empacotar.exe failed: %s\n", maker.LastOutput.c_str());
+        return 1;
+    }
+    BenchRemoval(removable, rounds, root);
     return 0;
 }

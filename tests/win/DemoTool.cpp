@@ -1,6 +1,8 @@
 // Not a test: scripts/demo runs it to install the sample disc as a person
 // would, through the installer's windows, taking a picture of every window
-// it passes, and then to write down what the installation made.
+// it passes, and then to write down what the installation made. Then it runs
+// the uninstall entry's command, through the uninstaller's windows, and
+// compares the machine with what it was before the installation.
 // Usage: demo_tool DISC OUT_FOLDER
 // Writes OUT_FOLDER\NN-name.bmp, OUT_FOLDER\demo-relatorio.txt (UTF-8) and a
 // copy of the uninstall log, OUT_FOLDER\exemplo.und.
@@ -18,6 +20,7 @@
 #include "InstallerDriver.h"
 #include "LinkFile.h"
 #include "Screenshot.h"
+#include "SystemState.h"
 #include "UninstallLog.h"
 
 namespace {
@@ -238,6 +241,92 @@ void Report(const std::string& destination) {
     }
 }
 
+// ---- the machine before the installation and after the removal ----
+
+void KeysBelow(HKEY root, const std::string& rootName, const std::string& path, std::set<std::string>& out) {
+    out.insert(rootName + "\\" + path);
+    for (const std::string& name : SubKeys(root, path)) KeysBelow(root, rootName, path + "\\" + name, out);
+}
+
+void FilesBelow(const std::string& folder, std::set<std::string>& out) {
+    WIN32_FIND_DATAW data{};
+    HANDLE h = FindFirstFileW(uia::Wide(folder + "\\*").c_str(), &data);
+    if (h == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::string name = uia::Cp1252(data.cFileName);
+        if (name == "." || name == "..") continue;
+        out.insert(folder + "\\" + name);
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) FilesBelow(folder + "\\" + name, out);
+    } while (FindNextFileW(h, &data));
+    FindClose(h);
+}
+
+// Every key of the user's and the machine's software branches, and every file
+// and folder of the program files, the start menu's programs and the desktop.
+std::set<std::string> MachineState() {
+    std::set<std::string> state;
+    KeysBelow(HKEY_CURRENT_USER, "HKEY_CURRENT_USER", "Software", state);
+    KeysBelow(HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE", "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall", state);
+    KeysBelow(HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE", "Software\\Marvolent", state);
+    for (int csidl : {CSIDL_PROGRAM_FILES, CSIDL_PROGRAMS, CSIDL_DESKTOPDIRECTORY}) {
+        const std::string folder = SpecialFolder(csidl);
+        if (!folder.empty()) FilesBelow(folder, state);
+    }
+    return state;
+}
+
+// Runs the uninstall entry's command and answers its windows as a person
+// removing the sample would; false when it did not end in time.
+bool Remove() {
+    const auto command = UninstallCommand("Exemplo Marvolent");
+    if (!command) {
+        g_report.push_back("  (n\xE3o h\xE1 entrada de desinstala\xE7\xE3o)");
+        return false;
+    }
+    g_report.push_back("  comando: " + *command);
+    TUninstaller uninstaller;
+    if (!uninstaller.Run(*command)) return false;
+    for (int waited = 0; waited < 120000; waited += 100) {
+        if (uninstaller.WaitExit(0)) return true;
+        for (HWND hwnd : WindowsOf(uninstaller.Pid())) {
+            const std::string caption = uia::WindowText(hwnd);
+            if (uia::ClassOf(hwnd) == "#32770") {
+                // The run's end: the main window behind the box shows its last phase.
+                if (caption == "T\xE9rmino")
+                    if (HWND main = uninstaller.Main(0)) Shot(main, "desinstalador");
+                AnswerBox(hwnd, "desinstalador-mensagem");
+            } else if (caption == "Sum\xE1rio de impossibilidades") {
+                Shot(hwnd, "desinstalador-sumario");
+                if (auto leave = uia::FindControl(hwnd, "Button", "&Deixar como est\xE1")) uia::Press(leave->Hwnd);
+            }
+        }
+        Sleep(100);
+    }
+    uninstaller.Kill();
+    return false;
+}
+
+void ReportRemoval(const std::set<std::string>& before) {
+    const std::set<std::string> after = MachineState();
+    g_report.push_back("");
+    g_report.push_back("Depois da desinstala\xE7\xE3o, comparado com antes da instala\xE7\xE3o");
+    std::size_t differences = 0;
+    for (const auto& item : after)
+        if (!before.count(item)) {
+            g_report.push_back("  + " + item);
+            ++differences;
+        }
+    for (const auto& item : before)
+        if (!after.count(item)) {
+            g_report.push_back("  - " + item);
+            ++differences;
+        }
+    if (differences == 0) g_report.push_back("  igual: arquivos, atalhos e registro voltaram ao que eram");
+    g_report.push_back("  (o desinstalador compartilhado espera pelos pr\xF3ximos logons:)");
+    ListValues(HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE", "Software\\Marvolent\\Purgexs\\1.2.0.6");
+    ListValues(HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE", "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -247,6 +336,7 @@ int main(int argc, char** argv) {
     CoInitialize(nullptr);
     g_report.push_back("Janelas percorridas");
     std::string destination;
+    const std::set<std::string> before = MachineState();
     const bool ended = Install(disc, destination);
     g_report.push_back(ended ? "  o instalador terminou" : "  o instalador N\xC3O terminou a tempo");
     // The sample's start program says what it is in a box of its own.
@@ -256,9 +346,14 @@ int main(int argc, char** argv) {
         if (auto read = uia::ReadMessageBox(box)) uia::PressMessageBoxButton(*read, IDOK);
     }
     Report(destination);
+    g_report.push_back("");
+    g_report.push_back("Desinstala\xE7\xE3o");
+    const bool removed = Remove();
+    g_report.push_back(removed ? "  o desinstalador terminou" : "  o desinstalador N\xC3O terminou a tempo");
+    ReportRemoval(before);
     std::string text;
     for (const auto& line : g_report) text += Utf8(line) + "\n";
     WriteFileBytes(g_out + "\\demo-relatorio.txt", std::vector<unsigned char>(text.begin(), text.end()));
     CoUninitialize();
-    return ended ? 0 : 1;
+    return ended && removed ? 0 : 1;
 }

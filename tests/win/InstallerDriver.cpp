@@ -1,5 +1,7 @@
 #include "InstallerDriver.h"
 
+#include "SystemState.h"
+
 #include <gtest/gtest.h>
 
 namespace wintest {
@@ -26,6 +28,7 @@ std::string TDiscMaker::Build(const std::string& manifest, const std::map<std::s
         // A fixed date long past: a file the installer creates now can never
         // pass for a package file by its date.
         SYSTEMTIME when{2021, 6, 2, 15, 13, 20, 31, 0};
+        if (auto given = Dates.find(relative); given != Dates.end()) when = given->second;
         FILETIME ft{};
         SystemTimeToFileTime(&when, &ft);
         HANDLE h = CreateFileW(uia::Wide(path).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -190,6 +193,43 @@ bool Exists(const std::string& path) { return GetFileAttributesW(uia::Wide(path)
 std::string Content(const std::string& path) {
     auto bytes = ReadFileBytes(path);
     return std::string(bytes.begin(), bytes.end());
+}
+
+bool TUninstaller::Run(const std::string& command) {
+    if (command.size() < 2 || command[0] != '"') return false;
+    const std::size_t close = command.find('"', 1);
+    if (close == std::string::npos) return false;
+    const std::string rest = close + 2 <= command.size() ? command.substr(close + 2) : "";
+    return process_.Start(command.substr(1, close - 1), rest);
+}
+
+std::optional<uia::TMessageBox> TUninstaller::WaitBox(const std::string& caption, int timeoutMs) {
+    HWND box = uia::WaitForWindow(caption, "#32770", process_.Pid(), timeoutMs);
+    if (!box) return std::nullopt;
+    return uia::ReadMessageBox(box);
+}
+
+void TUninstaller::Answer(const std::string& caption, const std::string& text, int button) {
+    auto box = WaitBox(caption);
+    ASSERT_TRUE(box) << "no box \"" << caption << "\" (expected: " << text << ")";
+    EXPECT_EQ(box->Text, text);
+    uia::PressMessageBoxButton(*box, button);
+    uia::WaitForWindowGone(box->Hwnd, 5000);
+}
+
+HWND TUninstaller::Main(int timeoutMs) {
+    return uia::WaitForWindow("Desinstalador Marvolent v1.2", "ZFormWindow", process_.Pid(), timeoutMs);
+}
+
+HWND TUninstaller::Summary(int timeoutMs) {
+    return uia::WaitForWindow("Sum\xE1rio de impossibilidades", "ZFormWindow", process_.Pid(), timeoutMs);
+}
+
+std::optional<std::string> UninstallCommand(const std::string& name) {
+    const auto value =
+        ReadValue(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + name, "UninstallString");
+    if (!value || value->Type != REG_SZ) return std::nullopt;
+    return value->Text;
 }
 
 } // namespace wintest

@@ -26,6 +26,9 @@ public:
     std::string Build(const std::string& manifest, const std::map<std::string, std::string>& files);
     const std::string& Work() const { return work_.Path(); }
     std::string LastOutput;
+    // Last-write times (UTC) of staged files, by relative path; the others
+    // get one fixed date long past.
+    std::map<std::string, SYSTEMTIME> Dates;
 
 private:
     TempFolder dist_;
@@ -71,6 +74,28 @@ private:
     uia::TProcess process_;
     HWND main_ = nullptr;
 };
+
+// The uninstaller as the system's list of programs starts it, and its windows.
+class TUninstaller {
+public:
+    // Runs a command line "\"program\" arguments" as the list of programs does.
+    bool Run(const std::string& command);
+    DWORD Pid() const { return process_.Pid(); }
+    std::optional<uia::TMessageBox> WaitBox(const std::string& caption, int timeoutMs = 15000);
+    // Waits for a box, checks its text, and presses `button`.
+    void Answer(const std::string& caption, const std::string& text, int button);
+    // The main window "Desinstalador Marvolent v1.2" and the failure summary.
+    HWND Main(int timeoutMs = 15000);
+    HWND Summary(int timeoutMs = 15000);
+    std::optional<DWORD> WaitExit(int timeoutMs = 15000) { return process_.Wait(timeoutMs); }
+    void Kill() { process_.Kill(); }
+
+private:
+    uia::TProcess process_;
+};
+
+// The "UninstallString" of the uninstall entry `name`, as the list of programs reads it.
+std::optional<std::string> UninstallCommand(const std::string& name);
 
 // A test of the installer's windows: C:\ZTeste is made afresh for it and
 // removed after it, and the installer it started is ended if still running.

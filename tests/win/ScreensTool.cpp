@@ -1,7 +1,9 @@
 // Screenshots of the installer's windows for people to look at: the main
 // window with its tree, the overwrite prompt over the progress window, the
 // progress window during a copy, the failure summary, the shortcut dialog,
-// the completion form and the offer to delete a demonstration. Each picture is
+// the completion form and the offer to delete a demonstration; the
+// uninstaller's confirmation, its main window at the end of a removal and its
+// failure summary with rows. Each picture is
 // read from the screen and written as a BMP into the folder given last on
 // the command line; scripts/screens turns them into PNG files.
 #include <gtest/gtest.h>
@@ -121,6 +123,60 @@ TEST(Screens, CompletionWindows) {
     EXPECT_TRUE(SaveWindow(offer, "instalar-apagar"));
     if (auto box = uia::ReadMessageBox(offer)) uia::PressMessageBoxButton(*box, IDYES);
     installer.WaitExit();
+}
+
+TEST(Screens, UninstallerWindows) {
+    g_outFolder = WinePath(Args().at(3));
+    RemoveTree("C:\\ZTelas");
+    TDiscMaker maker("ztelas-remover");
+    const std::string disc = maker.Build(
+        "DisplayName=Exemplo Marvolent\nUninstaller={dist}/Purgex.exe\n[Group]\nBaseFolder=C:\\ZTelas\\Exemplo\n"
+        "Source=stage\n",
+        {{"Leia-me.txt", "leia"}, {"Notas.txt", "notas"}, {"dados\\a.dat", std::string(300000, 'a')}});
+    ASSERT_FALSE(disc.empty()) << maker.LastOutput;
+    TInstaller installer;
+    ASSERT_TRUE(installer.Start(disc));
+    installer.TypeDestination("C:\\ZTelas\\Exemplo");
+    installer.PressButton("&Instalar");
+    installer.Answer("Aten\xE7\xE3o!", MissingFolderText("C:\\ZTelas\\Exemplo"), IDYES);
+    installer.Answer("Sucesso", SuccessText("Exemplo Marvolent"), IDOK);
+    ASSERT_TRUE(installer.Finish());
+    installer.WaitExit();
+    // Two files changed since and a foreign one: the summary has rows to show.
+    WriteFileBytes("C:\\ZTelas\\Exemplo\\Notas.txt", {'n', 'o', 'v', 'a', 's'});
+    WriteFileBytes("C:\\ZTelas\\Exemplo\\dados\\meu.txt", {'m'});
+    HANDLE h = CreateFileW(L"C:\\ZTelas\\Exemplo\\Notas.txt", FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    FILETIME old{0x10000000, 0x01C00000};
+    SetFileTime(h, nullptr, nullptr, &old);
+    CloseHandle(h);
+
+    const auto command = UninstallCommand("Exemplo Marvolent");
+    ASSERT_TRUE(command);
+    TUninstaller uninstaller;
+    ASSERT_TRUE(uninstaller.Run(*command));
+    HWND ask = uia::WaitForWindow("Continuar?", "#32770", uninstaller.Pid(), 15000);
+    ASSERT_NE(ask, nullptr);
+    Settle();
+    EXPECT_TRUE(SaveWindow(ask, "purgex-confirmar"));
+    if (auto box = uia::ReadMessageBox(ask)) uia::PressMessageBoxButton(*box, IDYES);
+    HWND summary = uninstaller.Summary();
+    ASSERT_NE(summary, nullptr);
+    HWND main = uninstaller.Main();
+    ASSERT_NE(main, nullptr);
+    Settle();
+    EXPECT_TRUE(SaveWindow(summary, "purgex-sumario"));
+    // The main window behind it shows the run's last phase and its progress.
+    RECT r{};
+    GetWindowRect(summary, &r);
+    SetWindowPos(summary, nullptr, GetSystemMetrics(SM_CXSCREEN) - (r.right - r.left),
+                 GetSystemMetrics(SM_CYSCREEN) - (r.bottom - r.top), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(main, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Settle();
+    EXPECT_TRUE(SaveWindow(main, "purgex-principal"));
+    if (auto leave = uia::FindControl(summary, "Button", "&Deixar como est\xE1")) uia::Press(leave->Hwnd);
+    uninstaller.Answer("T\xE9rmino", "Processo terminado.", IDOK);
+    uninstaller.WaitExit();
+    RemoveTree("C:\\ZTelas");
 }
 
 } // namespace

@@ -24,6 +24,7 @@ const char* const kUninstallRoot = "Software\\Microsoft\\Windows\\CurrentVersion
 const char* const kRunOnce = "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
 const char* const kVersionKey = "Software\\Marvolent\\Purgexs\\1.2.0.6";
 const char* const kName = "Teste Remo\xE7\xE3o";
+const char* const kOtherName = "Teste Outro";
 const char* const kNameInManifest = "Teste Remo\xC3\xA7\xC3\xA3o";  // the manifest is UTF-8
 // Made by the installation, two levels: "ZTesteMarca" and "Novo".
 const char* const kNewKey = "Software\\ZTesteMarca\\Novo";
@@ -31,8 +32,6 @@ const char* const kNewKey = "Software\\ZTesteMarca\\Novo";
 const char* const kOldKey = "Software\\ZTesteExistente";
 // C:\ZTeste exists; "Novo" and "App" are made by the installation.
 const std::string kBase = "C:\\ZTeste\\Novo\\App";
-const char* const kMainCaption = "Desinstalador Marvolent v1.2";
-const char* const kSummaryCaption = "Sum\xE1rio de impossibilidades";
 
 std::string Probe() { return WinePath(Args().at(3)); }
 
@@ -111,41 +110,6 @@ bool Eventually(F done, int timeoutMs = 10000) {
     return done();
 }
 
-// The uninstaller as the system starts it, and its windows.
-class TUninstaller {
-public:
-    // Runs a command line "\"program\" arguments" as the list of programs does.
-    bool Run(const std::string& command) {
-        if (command.size() < 2 || command[0] != '"') return false;
-        const std::size_t close = command.find('"', 1);
-        if (close == std::string::npos) return false;
-        const std::string rest = close + 1 < command.size() ? command.substr(close + 2) : "";
-        return process_.Start(command.substr(1, close - 1), rest);
-    }
-    DWORD Pid() const { return process_.Pid(); }
-    std::optional<uia::TMessageBox> WaitBox(const std::string& caption, int timeoutMs = 15000) {
-        HWND box = uia::WaitForWindow(caption, "#32770", process_.Pid(), timeoutMs);
-        if (!box) return std::nullopt;
-        return uia::ReadMessageBox(box);
-    }
-    void Answer(const std::string& caption, const std::string& text, int button) {
-        auto box = WaitBox(caption);
-        ASSERT_TRUE(box) << "no box \"" << caption << "\" (expected: " << text << ")";
-        EXPECT_EQ(box->Text, text);
-        uia::PressMessageBoxButton(*box, button);
-        uia::WaitForWindowGone(box->Hwnd, 5000);
-    }
-    HWND Main(int timeoutMs = 15000) { return uia::WaitForWindow(kMainCaption, "", process_.Pid(), timeoutMs); }
-    HWND Summary(int timeoutMs = 15000) {
-        return uia::WaitForWindow(kSummaryCaption, "", process_.Pid(), timeoutMs);
-    }
-    std::optional<DWORD> WaitExit(int timeoutMs = 15000) { return process_.Wait(timeoutMs); }
-    void Kill() { process_.Kill(); }
-
-private:
-    uia::TProcess process_;
-};
-
 // The context menu of a window, opened as the menu key opens it; returns the
 // menu's window.
 HWND OpenContextMenu(HWND control, DWORD pid) {
@@ -195,6 +159,7 @@ protected:
     }
     void CleanUp() {
         DeleteKeyTree(HKEY_LOCAL_MACHINE, std::string(kUninstallRoot) + kName);
+        DeleteKeyTree(HKEY_LOCAL_MACHINE, std::string(kUninstallRoot) + kOtherName);
         DeleteKeyTree(HKEY_LOCAL_MACHINE, "Software\\Marvolent\\Purgexs");
         DeleteKeyTree(HKEY_CURRENT_USER, "Software\\ZTesteMarca");
         DeleteKeyTree(HKEY_CURRENT_USER, kOldKey);
@@ -215,6 +180,9 @@ protected:
     // shortcuts as proposed, the start file not run.
     void Install(const std::string& extra = "") {
         auto probe = ReadFileBytes(Probe());
+        // Stamped in a summer of daylight-saving time (the tests' time zone
+        // had it then, and has none now): it must still count as unchanged.
+        maker.Dates["verao.txt"] = SYSTEMTIME{2018, 1, 1, 15, 14, 0, 0, 0};
         const std::string disc = maker.Build(Manifest(extra), {{"sonda.exe", std::string(probe.begin(), probe.end())},
                                                                {"docs\\leia.txt", "leia-me"},
                                                                {"dados\\a.dat", "aaaa"},
@@ -222,7 +190,8 @@ protected:
                                                                {"grande.bin", std::string(4000, 'g')},
                                                                {"mudado.txt", "original"},
                                                                {"mudado2.txt", "original"},
-                                                               {"somente.txt", "somente leitura"}});
+                                                               {"somente.txt", "somente leitura"},
+                                                               {"verao.txt", "ver\xE3o"}});
         ASSERT_FALSE(disc.empty()) << maker.LastOutput;
         ASSERT_TRUE(installer.Start(disc));
         installer.TypeDestination(kBase);
@@ -239,11 +208,29 @@ protected:
         ASSERT_TRUE(zpkg::ParseUninstallLog(bytes, log));
     }
 
+    // A second package with the same uninstaller, without shortcuts.
+    void InstallOther() {
+        TDiscMaker other("zremove-outro");
+        const std::string disc = other.Build(std::string("DisplayName=") + kOtherName +
+                                                 "\nUninstaller={dist}/Purgex.exe\n[Group]\nBaseFolder=C:\\ZTeste\\Outro\n"
+                                                 "Source=stage\n",
+                                             {{"outro.txt", "outro"}});
+        ASSERT_FALSE(disc.empty()) << other.LastOutput;
+        TInstaller run;
+        ASSERT_TRUE(run.Start(disc));
+        run.TypeDestination("C:\\ZTeste\\Outro");
+        run.PressButton("&Instalar");
+        run.Answer("Aten\xE7\xE3o!", MissingFolderText("C:\\ZTeste\\Outro"), IDYES);
+        run.Answer("Sucesso", SuccessText(kOtherName), IDOK);
+        ASSERT_TRUE(run.Finish());
+        ASSERT_EQ(run.WaitExit(), std::optional<DWORD>(0));
+    }
+
     // Runs the registered command and answers the confirmation.
     void StartRemoval(int answer) {
-        const auto command = ReadValue(HKEY_LOCAL_MACHINE, Entry(), "UninstallString");
+        const auto command = UninstallCommand(kName);
         ASSERT_TRUE(command);
-        ASSERT_TRUE(uninstaller.Run(command->Text)) << command->Text;
+        ASSERT_TRUE(uninstaller.Run(*command)) << *command;
         auto box = uninstaller.WaitBox("Continuar?");
         ASSERT_TRUE(box);
         EXPECT_EQ(box->Text, "Voc\xEA est\xE1 prestes a desinstalar \"" + std::string(kName) + "\".\n\rContinuar?");
@@ -394,6 +381,7 @@ TEST_F(Removal, WhatStaysIsListedAndTheSummaryDeletesItOnRequest) {
     ASSERT_EQ(Rows(list), expected);
     EXPECT_FALSE(Exists(File("somente.txt")));
     EXPECT_FALSE(Exists(File("grande.bin")));
+    EXPECT_FALSE(Exists(File("verao.txt")));
 
     // "&Apagar" as the context menu shows it: a disabled item is drawn grey,
     // without the menu's text colour. An enabled one is chosen with the keyboard.
@@ -469,6 +457,33 @@ TEST_F(Removal, WhatStaysIsListedAndTheSummaryDeletesItOnRequest) {
     // The key with another program's subkey stays, with its parent; the entry is gone.
     EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, std::string(kNewKey) + "\\Alheio"));
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, Entry()));
+}
+
+TEST_F(Removal, TwoPackagesShareTheCopyAndOnlyTheRegisteredCopyKeepsItsBooks) {
+    ASSERT_NO_FATAL_FAILURE(Install());
+    ASSERT_NO_FATAL_FAILURE(InstallOther());
+    EXPECT_EQ(ReadValue(HKEY_LOCAL_MACHINE, kVersionKey, "AppsServed"), std::optional<TValue>(Dword(2)));
+
+    // The registered copy removes the first package: one claim less, the copy stays.
+    ASSERT_NO_FATAL_FAILURE(StartRemoval(IDYES));
+    uninstaller.Answer("T\xE9rmino", "Processo terminado.", IDOK);
+    EXPECT_EQ(uninstaller.WaitExit(), std::optional<DWORD>(0));
+    EXPECT_EQ(ReadValue(HKEY_LOCAL_MACHINE, kVersionKey, "AppsServed"), std::optional<TValue>(Dword(1)));
+    EXPECT_FALSE(ReadValue(HKEY_LOCAL_MACHINE, kRunOnce, "ConfirmDeletion"));
+
+    // Another copy of the program removes the second package: its books are not touched.
+    const auto command = UninstallCommand(kOtherName);
+    ASSERT_TRUE(command);
+    const std::string arguments = command->substr(command->find("\" ") + 2);
+    TUninstaller another;
+    ASSERT_TRUE(another.Run("\"" + WinePath(Args().at(2)) + "\" " + arguments));
+    another.Answer("Continuar?", Message(36, kOtherName), IDYES);
+    another.Answer("T\xE9rmino", "Processo terminado.", IDOK);
+    EXPECT_EQ(another.WaitExit(), std::optional<DWORD>(0));
+    EXPECT_FALSE(Exists("C:\\ZTeste\\Outro"));
+    EXPECT_EQ(ReadValue(HKEY_LOCAL_MACHINE, kVersionKey, "AppsServed"), std::optional<TValue>(Dword(1)));
+    EXPECT_FALSE(ReadValue(HKEY_LOCAL_MACHINE, kRunOnce, "ConfirmDeletion"));
+    EXPECT_TRUE(Exists(Shared()));
 }
 
 TEST_F(Removal, TheBeforeRemovalProgramRunsFirstAndIsWaitedForWithoutSpinning) {
