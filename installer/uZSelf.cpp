@@ -245,7 +245,12 @@ void TfmSelf::PlaceUninstaller() {
 
 bool TfmSelf::RegisterUninstall() {
     if (Made.LogPath.empty()) return true;
-    if (!zpkg::RegisterUninstallEntry(registry_, Package.DisplayName, Made)) ShowMessageNo(39, "");
+    SYSTEMTIME today{};
+    GetLocalTime(&today);
+    const std::string start = StartFilePath();
+    const zpkg::TEntryDetails details{zpkg::RemoveBackslash(DestRoot), start.empty() ? Made.UninstallerCopy : start,
+                                      Package.RequiredBytes, zpkg::InstallDateText(today.wYear, today.wMonth, today.wDay)};
+    if (!zpkg::RegisterUninstallEntry(registry_, Package.DisplayName, Made, details)) ShowMessageNo(39, "");
     // Written beside its place and renamed into it: a failed write never
     // leaves half a log under the name the entry points to.
     const auto bytes = zpkg::BuildUninstallLog(zpkg::LogSourceFor(Package, Made, Groups));
@@ -254,11 +259,7 @@ bool TfmSelf::RegisterUninstall() {
     return false;
 }
 
-void TfmSelf::RunStartFile(TfmFinal& final) {
-    if (Package.StartFileRef.empty() || !final.ckExecuteSetup.Checked()) {
-        App().Terminate();
-        return;
-    }
+std::string TfmSelf::StartFilePath() const {
     // Group base folder, folder text and file name; a part the reference
     // does not name stays empty, and starting the result then fails.
     std::string path;
@@ -270,6 +271,15 @@ void TfmSelf::RunStartFile(TfmFinal& final) {
             path += group.Folders[static_cast<std::size_t>(ref.Folder)].Text;
         if (const zpkg::TZData* file = zpkg::ResolveFileRef(Groups, ref)) path += file->Name;
     }
+    return path;
+}
+
+void TfmSelf::RunStartFile(TfmFinal& final) {
+    if (Package.StartFileRef.empty() || !final.ckExecuteSetup.Checked()) {
+        App().Terminate();
+        return;
+    }
+    const std::string path = StartFilePath();
     const int code = Waiter.RunAndWait(path, "", true);
     if (code != zwin::kRunStarted) {
         ShowMessageNo(zpkg::StartFailureMessage(code), path);

@@ -40,6 +40,8 @@ public:
     // The uninstall entry and the log; false when the log could not be
     // written (message 40 was shown and the installer must end).
     bool RegisterUninstall();
+    // The package's start file as installed; "" without one.
+    std::string StartFilePath() const;
     void RunStartFile(class TfmFinal& final);
     void CloseAfterDemo();
     // Removes what this run made, the post-copy steps' work included.

@@ -22,6 +22,8 @@ struct TInstallRecord {
     std::string LogPath;
     // "shared copy" "/f:log", the command the uninstall entry runs.
     std::string UninstallCommand;
+    // The uninstaller copy that command starts.
+    std::string UninstallerCopy;
     // The program group folder with a trailing backslash; "" when none.
     std::string GroupFolder;
     std::uint8_t GroupCreatedLevels = 0;

@@ -1,5 +1,9 @@
 #include "Registration.h"
 
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+
 #include "PathTokens.h"
 
 namespace zpkg {
@@ -107,15 +111,41 @@ std::string FindPreviousUninstall(IRegistry& reg, const std::string& displayName
     return reg.ReadString(kRootLocalMachine, key, "UninstallString").value_or(std::string());
 }
 
-bool RegisterUninstallEntry(IRegistry& reg, const std::string& displayName, TInstallRecord& made) {
+std::string InstallDateText(int year, int month, int day) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d%02d%02d", year, month, day);
+    return text;
+}
+
+std::int32_t EstimatedSizeKb(std::int64_t bytes) {
+    if (bytes <= 0) return 0;
+    const std::int64_t kb = (bytes + 1023) / 1024;
+    return kb > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(kb);
+}
+
+std::string QuietUninstallCommand(const std::string& command) { return command + " /VERYSILENT"; }
+
+bool RegisterUninstallEntry(IRegistry& reg, const std::string& displayName, TInstallRecord& made,
+                            const TEntryDetails& details) {
     if (made.LogPath.empty()) return true;
     std::string name = displayName;
     for (int counter = 2; reg.KeyExists(kRootLocalMachine, kUninstallKeyRoot + name); ++counter)
         name = displayName + " " + std::to_string(counter);
     made.UninstallKeyName = name;
     const std::string key = kUninstallKeyRoot + name;
-    return reg.CreateKey(kRootLocalMachine, key) && reg.WriteString(kRootLocalMachine, key, "DisplayName", name) &&
-           reg.WriteString(kRootLocalMachine, key, "UninstallString", made.UninstallCommand);
+    const auto text = [&](const char* value, const std::string& data) {
+        return reg.WriteString(kRootLocalMachine, key, value, data);
+    };
+    const auto number = [&](const char* value, std::int32_t data) {
+        return reg.WriteInteger(kRootLocalMachine, key, value, data);
+    };
+    return reg.CreateKey(kRootLocalMachine, key) && text("DisplayName", name) &&
+           text("UninstallString", made.UninstallCommand) &&
+           text("QuietUninstallString", QuietUninstallCommand(made.UninstallCommand)) &&
+           text("InstallLocation", details.InstallLocation) && text("DisplayIcon", details.DisplayIcon) &&
+           number("EstimatedSize", EstimatedSizeKb(details.InstalledBytes)) &&
+           text("InstallDate", details.InstallDate) && text("Publisher", kPublisher) && number("NoModify", 1) &&
+           number("NoRepair", 1);
 }
 
 std::string VersionText(const std::array<std::uint16_t, 4>& v) {
@@ -190,6 +220,7 @@ TPlacement PlaceUninstaller(const TPackageRecord& rec, const std::string& destRo
         }
     }
     made.UninstallCommand = "\"" + placement.Target + "\" \"/f:" + made.LogPath + "\"";
+    made.UninstallerCopy = placement.Target;
     return placement;
 }
 

@@ -46,12 +46,33 @@ void WriteRegistryValues(const TPackageRecord& rec, IRegistry& reg, const std::s
 // there is none or it cannot be read.
 std::string FindPreviousUninstall(IRegistry& reg, const std::string& displayName);
 
+// What the system's list of programs shows beside the name and the command,
+// and what management tools read from the entry.
+struct TEntryDetails {
+    std::string InstallLocation;  // the destination, without its trailing backslash
+    std::string DisplayIcon;      // the start file, or else the uninstaller copy
+    std::int64_t InstalledBytes = 0;
+    std::string InstallDate;      // "YYYYMMDD"
+};
+
+constexpr const char* kPublisher = "Marvolent";
+
+// "YYYYMMDD" of a calendar date.
+std::string InstallDateText(int year, int month, int day);
+// Kilobytes of a byte count, rounded up, as "EstimatedSize" holds them.
+std::int32_t EstimatedSizeKb(std::int64_t bytes);
+// The uninstall command that asks nothing and shows no window.
+std::string QuietUninstallCommand(const std::string& command);
+
 // Makes this installation's entry in the list of installed programs: the
-// display name, or "name 2", "name 3" ... when that entry is taken. Sets
-// made.UninstallKeyName to the name chosen even when the writes fail (the log
-// still records it). False when the key or a value could not be written.
-// Does nothing when no log name was chosen.
-bool RegisterUninstallEntry(IRegistry& reg, const std::string& displayName, TInstallRecord& made);
+// display name, or "name 2", "name 3" ... when that entry is taken, with the
+// command and the details ("InstallLocation", "DisplayIcon", "EstimatedSize",
+// "InstallDate", "Publisher", "NoModify", "NoRepair", "QuietUninstallString").
+// Sets made.UninstallKeyName to the name chosen even when the writes fail
+// (the log still records it). False when the key or a value could not be
+// written. Does nothing when no log name was chosen.
+bool RegisterUninstallEntry(IRegistry& reg, const std::string& displayName, TInstallRecord& made,
+                            const TEntryDetails& details = {});
 
 // "a.b.c.d" of a file version.
 std::string VersionText(const std::array<std::uint16_t, 4>& version);

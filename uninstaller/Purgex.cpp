@@ -15,6 +15,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         // The command line may leave nothing to do: the window never shows.
         if (main.Ended()) return main.ExitCode();
         app.SetMainForm(&main);
+        if (main.Hidden()) {
+            // "/VERYSILENT": the whole run without a window.
+            main.FormActivate();
+            return main.ExitCode();
+        }
         main.Show();
         app.Run();
         return main.ExitCode();

@@ -2,6 +2,8 @@
 
 #include <shellapi.h>
 
+#include <vector>
+
 #include "Catalogue.h"
 #include "CommandLine.h"
 #include "Enviro.h"
@@ -16,13 +18,20 @@ namespace {
 
 constexpr UINT kActivateWork = WM_APP + 1;
 
-std::wstring FirstArgument() {
+std::vector<std::wstring> Arguments() {
     int count = 0;
     LPWSTR* args = CommandLineToArgvW(GetCommandLineW(), &count);
-    std::wstring first;
-    if (args && count > 1) first = args[1];
+    std::vector<std::wstring> out;
+    for (int i = 1; args && i < count; ++i) out.push_back(args[i]);
     if (args) LocalFree(args);
-    return first;
+    return out;
+}
+
+// A catalogue text on one line, for the text log.
+std::string OneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\n' || c == '\r') c = ' ';
+    return text;
 }
 
 std::string EnvironmentValue(const wchar_t* name) {
@@ -42,7 +51,7 @@ TfmMain::TfmMain(zforms::TApplication& app)
       stObject(*this, 10, 78, 375, 47),
       lbJobDone(*this, 2, 144, "%d bytes processados de %d bytes a processar"),
       ProgressBar(*this, 10, 172, 371, 12),
-      Bevel1(*this, 0, 165, 394, 25) {
+      Bevel1(*this, 0, 165, 394, 2) {
     // Closing waits for the run's end: a removal is never cut in half.
     OnCloseQuery = [this] { return !running_; };
     FormCreate();
@@ -59,13 +68,28 @@ void TfmMain::End(int exitCode) {
 void TfmMain::FormCreate() {
     Env = zwin::InitEnvironment(zwin::ScreenPixelsPerInch());
     SetFontHeight(zpkg::ScaledFontHeight(-11, Env.FormScale, zpkg::FontScaleRule::CharacterHeight));
-    Bevel1.SetBounds(0, ClientHeight() - 25, ClientWidth(), 25);
+    // The frame of the progress bar: the raised line along the top of the
+    // bottom band, which is all a top-line bevel draws; it does not cover the bar.
+    Bevel1.SetBounds(0, ClientHeight() - 25, ClientWidth(), 2);
     lbFantaName.SetCaption("");
     StaticText.SetText("");
     stObject.SetText("");
     lbJobDone.SetCaption("");
 
-    const std::wstring argument = FirstArgument();
+    // The switches of an unattended run may come anywhere; the first other
+    // argument is the one the uninstaller reads.
+    std::vector<std::string> texts;
+    std::wstring argument;
+    bool found = false;
+    for (const std::wstring& arg : Arguments()) {
+        texts.push_back(zwin::NarrowLossy(arg));
+        if (!found && !zpkg::ParseSwitches({texts.back()}).Others.empty()) {
+            argument = arg;
+            found = true;
+        }
+    }
+    Switches = zpkg::ParseSwitches(texts);
+    if (Switches.LogFile) textLog_.Open(*Switches.LogFile);
     const auto text = zwin::Narrow(argument);
     // A log path the code page cannot hold names no log this system wrote;
     // its text is only shown in the message that says so.
@@ -78,14 +102,19 @@ void TfmMain::FormCreate() {
     LogPath = command.LogPath;
     Log.Header.LogFolder = zpkg::ExtractFilePath(LogPath);
     if (LogPath.empty()) {
-        ShowMessageNo(0, "");
+        Fail(0, "");
         End(1);
         return;
     }
     if (!text || !files_.Exists(LogPath)) {
-        ShowMessageNo(3, LogPath);
+        Fail(3, LogPath);
         End(1);
     }
+}
+
+void TfmMain::Fail(unsigned number, const std::string& arg) {
+    textLog_.Line("falha: " + OneLine(zpkg::UninstallerMessage(number, arg).Text));
+    if (Switches.ShowsFailures()) ShowMessageNo(number, arg);
 }
 
 bool TfmMain::LoadLog() {
@@ -98,16 +127,20 @@ bool TfmMain::LoadLog() {
 }
 
 void TfmMain::FormActivate() {
+    activated_ = true;
     StaticText.SetText("Inicializando...");
+    textLog_.Line("log: " + LogPath);
     if (!LoadLog()) {
-        ShowMessageNo(6, LogPath);
+        Fail(6, LogPath);
         End(1);
         return;
     }
-    if (ShowMessageNo(36, Log.Header.FantaName) != zpkg::kAnswerYes) {
+    // Unattended, the confirmation is taken as given.
+    if (!Switches.Unattended() && ShowMessageNo(36, Log.Header.FantaName) != zpkg::kAnswerYes) {
         End(0);
         return;
     }
+    textLog_.Line("desinstalando: " + Log.Header.FantaName);
     running_ = true;
     struct TRunEnd {
         bool& running;
@@ -120,10 +153,12 @@ void TfmMain::FormActivate() {
     if (files_.ClearReadOnly(LogPath)) files_.RemoveFile(LogPath);
     lbFantaName.SetCaption("Desinstalando " + Log.Header.FantaName);
     Repaint();
-    Uninstall();
-    ShowMessageNo(41, "");
+    const bool clean = Uninstall();
+    if (!Switches.Unattended()) ShowMessageNo(41, "");
     ReleaseSharedUninstaller();
-    End(0);
+    const int code = clean || !Switches.Unattended() ? 0 : 1;
+    textLog_.Line("terminado: c\xF3" "digo " + std::to_string(code));
+    End(code);
 }
 
 bool TfmMain::RunPreRemoval() {
@@ -131,23 +166,28 @@ bool TfmMain::RunPreRemoval() {
     if (ref.empty()) return true;
     const auto path = zpkg::PreRemovalPath(Log);
     if (!path) {
-        ShowMessageNo(6, ref);
+        Fail(6, ref);
         return false;
     }
+    textLog_.Line("antes da remo\xE7\xE3o: " + *path);
     const int code = Waiter.RunAndWait(*path, "", true);
     if (code == zwin::kRunStarted)
         Waiter.Wait(App());
     else
-        ShowMessageNo(zpkg::StartFailureMessage(code), *path);
+        Fail(zpkg::StartFailureMessage(code), *path);
     return true;
 }
 
-void TfmMain::Uninstall() {
+bool TfmMain::Uninstall() {
     zpkg::TUninstallRun run(Log, files_, registry_, *this);
     run.Uninstall();
-    if (run.FailList().empty()) return;
+    if (run.FailList().empty()) return true;
+    // Unattended, what stayed goes to the text log instead of the summary.
+    for (const auto& line : run.FailList()) textLog_.Line("ficou: " + line.Text);
+    if (Switches.Unattended()) return false;
     TfmSumary summary(App(), Env.FormScale, Handle(), run.FailList(), files_, listing_);
     summary.ShowModal();
+    return false;
 }
 
 void TfmMain::ReleaseSharedUninstaller() {
@@ -162,7 +202,10 @@ void TfmMain::ScheduleSelfDelete() {
 
 void TfmMain::FormDestroy() { Waiter.Stop(); }
 
-void TfmMain::SetStatus(const std::string& text) { StaticText.SetText(text); }
+void TfmMain::SetStatus(const std::string& text) {
+    StaticText.SetText(text);
+    textLog_.Line(text);
+}
 
 void TfmMain::ShowProgress(const std::string& currentObject, double bytesDone, double bytesToDo) {
     lbJobDone.SetCaption(zforms::FormatN(bytesDone, 0) + " bytes processados de " + zforms::FormatN(bytesToDo, 0) +

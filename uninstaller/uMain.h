@@ -7,6 +7,8 @@
 
 #include "Forms.h"
 #include "RunAndWait.h"
+#include "Switches.h"
+#include "TextLog.h"
 #include "Uninstall.h"
 #include "UninstallLog.h"
 #include "WinEnviro.h"
@@ -23,7 +25,11 @@ public:
     // The command line left nothing for the window to do (a message was
     // shown, or "/u" did its work): the program ends without showing it.
     bool Ended() const { return ended_; }
+    // 0 when the run ended as it should; 1 when the command line or the log
+    // could not be used, or (unattended) when anything stayed.
     int ExitCode() const { return exitCode_; }
+    // "/VERYSILENT": the run goes without ever showing the window.
+    bool Hidden() const { return Switches.Mode == zpkg::TRunMode::VerySilent; }
 
     void FormCreate();
     // The whole interactive run, on the first activation.
@@ -33,12 +39,14 @@ public:
     // False when the reference names no program of the log (message 6 was
     // shown): then nothing may be removed.
     bool RunPreRemoval();
-    void Uninstall();
+    // False when anything stayed.
+    bool Uninstall();
     void ReleaseSharedUninstaller();
     void ScheduleSelfDelete();
 
     std::string LogPath;
     zpkg::TLoadedLog Log;
+    zpkg::TSwitches Switches;
     zwin::TEnvironment Env;
 
 protected:
@@ -49,7 +57,10 @@ private:
     void ShowProgress(const std::string& currentObject, double bytesDone, double bytesToDo) override;
     void SetBusy(bool busy) override;
     void End(int exitCode);
+    // A failure told as the run's mode allows it, and written to the text log.
+    void Fail(unsigned number, const std::string& arg);
 
+    zwin::TTextLog textLog_;
     bool ended_ = false;
     int exitCode_ = 0;
     bool activated_ = false;

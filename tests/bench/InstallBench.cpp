@@ -121,7 +121,9 @@ double RunInstaller(const TPayload& p, const std::string& out) {
     if (!success) return -1;
     Sleep(200);
     if (auto b = uia::ReadMessageBox(success)) uia::PressMessageBoxButton(*b, IDOK);
-    installer.WaitExit(30000);
+    // The completion form follows; the run ends with it.
+    installer.Finish();
+    if (!installer.WaitExit(30000)) installer.Kill();
     return Seconds(start, end);
 }
 
@@ -288,6 +290,19 @@ double RunRemovalFloor(const TPayload& p, const std::string& out, const std::vec
     return Seconds(start, Clock::now());
 }
 
+void DropExtraRootFiles(const TPayload& p, const std::string& out) {
+    const std::set<std::string> payload(p.Files.begin(), p.Files.end());
+    WIN32_FIND_DATAW data{};
+    HANDLE h = FindFirstFileW(uia::Wide(out + "\\*").c_str(), &data);
+    if (h == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::string name = uia::Cp1252(data.cFileName);
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !payload.count(name))
+            DeleteFileW(uia::Wide(out + "\\" + name).c_str());
+    } while (FindNextFileW(h, &data));
+    FindClose(h);
+}
+
 void BenchRemoval(const TPayload& p, int rounds, const std::string& root) {
     std::vector<std::uint32_t> dates;
     for (const auto& rel : p.Files) dates.push_back(DosDateOfFile(p.Disc + "\\" + rel));
@@ -303,6 +318,8 @@ void BenchRemoval(const TPayload& p, int rounds, const std::string& root) {
         }
         RemoveTree(out);
         RunXcopy(p, out);
+        // The disc's own programs are not the package's: out before the floor starts.
+        DropExtraRootFiles(p, out);
         floor.push_back(RunRemovalFloor(p, out, dates, folders));
         if (GetFileAttributesW(uia::Wide(out).c_str()) != INVALID_FILE_ATTRIBUTES) {
             std::printf("bench: the removal floor left %s behind\n", out.c_str());

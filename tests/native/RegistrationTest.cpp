@@ -144,9 +144,23 @@ TEST(Registration, UninstallEntriesAreNumberedAfterTheDisplayName) {
     made.UninstallCommand = "\"C:\\WINDOWS\\Purgex.exe\" \"/f:C:\\Jogos\\Purgex.und\"";
     EXPECT_EQ(FindPreviousUninstall(reg, "Exemplo"), "");
 
-    ASSERT_TRUE(RegisterUninstallEntry(reg, "Exemplo", made));
+    TEntryDetails details{"C:\\Jogos", "C:\\Jogos\\jogo.exe", 2049, InstallDateText(2026, 3, 7)};
+    ASSERT_TRUE(RegisterUninstallEntry(reg, "Exemplo", made, details));
     EXPECT_EQ(made.UninstallKeyName, "Exemplo");
     EXPECT_EQ(reg.Get(HKLM, kUninstall + "Exemplo", "DisplayName"), FakeRegistry::Value(std::string("Exemplo")));
+    // What the list of programs and management tools read.
+    const std::vector<std::pair<std::string, FakeRegistry::Value>> shown = {
+        {"QuietUninstallString", std::string(made.UninstallCommand + " /VERYSILENT")},
+        {"InstallLocation", std::string("C:\\Jogos")},
+        {"DisplayIcon", std::string("C:\\Jogos\\jogo.exe")},
+        {"EstimatedSize", std::int32_t{3}},
+        {"InstallDate", std::string("20260307")},
+        {"Publisher", std::string("Marvolent")},
+        {"NoModify", std::int32_t{1}},
+        {"NoRepair", std::int32_t{1}}};
+    for (const auto& [value, data] : shown) EXPECT_EQ(reg.Get(HKLM, kUninstall + "Exemplo", value), data) << value;
+    EXPECT_EQ(EstimatedSizeKb(0), 0);
+    EXPECT_EQ(EstimatedSizeKb(1024), 1);
     EXPECT_EQ(FindPreviousUninstall(reg, "Exemplo"), made.UninstallCommand);
 
     TInstallRecord second = made;

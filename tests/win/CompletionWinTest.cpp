@@ -207,6 +207,23 @@ TEST_F(Completion, AnInstallationIsRegisteredLoggedLinkedAndStartsItsStartFile) 
     EXPECT_EQ(ReadValue(HKEY_LOCAL_MACHINE, entry, "DisplayName"), std::optional<TValue>(String(kName)));
     const std::string command = "\"" + shared + "\" \"/f:" + logPath + "\"";
     EXPECT_EQ(ReadValue(HKEY_LOCAL_MACHINE, entry, "UninstallString"), std::optional<TValue>(String(command)));
+    // What the list of programs and management tools read.
+    SYSTEMTIME today{};
+    GetLocalTime(&today);
+    char date[16];
+    snprintf(date, sizeof date, "%04d%02d%02d", today.wYear, today.wMonth, today.wDay);
+    const std::int32_t totalBytes = Log(dest + "\\Purgex.und").Header.TotalBytes;
+    const std::vector<std::pair<std::string, TValue>> shown = {
+        {"QuietUninstallString", String(command + " /VERYSILENT")},
+        {"InstallLocation", String(dest)},
+        {"DisplayIcon", String(dest + "\\sonda.exe")},
+        {"EstimatedSize", Dword(static_cast<DWORD>((totalBytes + 1023) / 1024))},
+        {"InstallDate", String(date)},
+        {"Publisher", String("Marvolent")},
+        {"NoModify", Dword(1)},
+        {"NoRepair", Dword(1)}};
+    for (const auto& [name, value] : shown)
+        EXPECT_EQ(ReadValue(HKEY_LOCAL_MACHINE, entry, name), std::optional<TValue>(value)) << name;
 
     // The log names everything, as empacotar reads it too.
     const zpkg::TLoadedLog log = Log(logPath);

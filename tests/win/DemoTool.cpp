@@ -243,7 +243,11 @@ void Report(const std::string& destination) {
 
 // ---- the machine before the installation and after the removal ----
 
+// Wine's own settings are not part of the comparison.
+bool Compared(const std::string& key) { return key.rfind("HKEY_CURRENT_USER\\Software\\Wine", 0) != 0; }
+
 void KeysBelow(HKEY root, const std::string& rootName, const std::string& path, std::set<std::string>& out) {
+    if (!Compared(rootName + "\\" + path)) return;
     out.insert(rootName + "\\" + path);
     for (const std::string& name : SubKeys(root, path)) KeysBelow(root, rootName, path + "\\" + name, out);
 }
@@ -261,13 +265,13 @@ void FilesBelow(const std::string& folder, std::set<std::string>& out) {
     FindClose(h);
 }
 
-// Every key of the user's and the machine's software branches, and every file
+// Every key of the user's software branch and of the machine's list of
+// programs, and every file
 // and folder of the program files, the start menu's programs and the desktop.
 std::set<std::string> MachineState() {
     std::set<std::string> state;
     KeysBelow(HKEY_CURRENT_USER, "HKEY_CURRENT_USER", "Software", state);
     KeysBelow(HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE", "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall", state);
-    KeysBelow(HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE", "Software\\Marvolent", state);
     for (int csidl : {CSIDL_PROGRAM_FILES, CSIDL_PROGRAMS, CSIDL_DESKTOPDIRECTORY}) {
         const std::string folder = SpecialFolder(csidl);
         if (!folder.empty()) FilesBelow(folder, state);
@@ -322,6 +326,7 @@ void ReportRemoval(const std::set<std::string>& before) {
             ++differences;
         }
     if (differences == 0) g_report.push_back("  igual: arquivos, atalhos e registro voltaram ao que eram");
+    // The shared uninstaller's books (HKLM\Software\Marvolent\Purgexs) wait for the next logons.
     g_report.push_back("  (o desinstalador compartilhado espera pelos pr\xF3ximos logons:)");
     ListValues(HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE", "Software\\Marvolent\\Purgexs\\1.2.0.6");
     ListValues(HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE", "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce");
