@@ -8,6 +8,9 @@
 #include <windows.h>
 #include <fcntl.h>
 #include <io.h>
+
+#include "WinText.h"
+#include "WinTime.h"
 #else
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,40 +23,20 @@ namespace zemp {
 
 #ifdef _WIN32
 
-namespace {
+fs::path PathFromUtf8(std::string_view utf8) { return fs::path(zwin::WidenUtf8(utf8)); }
 
-std::wstring WideFromUtf8(std::string_view s) {
-    if (s.empty()) return std::wstring();
-    int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), out.data(), n);
-    return out;
-}
-
-std::string Utf8FromWide(std::wstring_view s) {
-    if (s.empty()) return std::string();
-    int n = WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), out.data(), n, nullptr, nullptr);
-    return out;
-}
-
-} // namespace
-
-fs::path PathFromUtf8(std::string_view utf8) { return fs::path(WideFromUtf8(utf8)); }
-
-std::string Utf8FromPath(const fs::path& path) { return Utf8FromWide(path.native()); }
+std::string Utf8FromPath(const fs::path& path) { return zwin::NarrowUtf8(path.native()); }
 
 bool QueryFile(const fs::path& path, TFileFacts& out) {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return false;
     out.Size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-    // The local time of that date (its own daylight saving rule), as Explorer shows it.
-    SYSTEMTIME utc, local;
-    if (!FileTimeToSystemTime(&data.ftLastWriteTime, &utc) || !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local))
-        return false;
+    // The local time of that date by the rules of its own year, as the
+    // installer writes it back and the uninstaller compares it.
+    const auto local = zwin::LocalTimeOf(data.ftLastWriteTime);
+    if (!local) return false;
     out.DosDateTime = zpkg::PackDosDateTime(
-        zpkg::TCalendarTime{local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond});
+        zpkg::TCalendarTime{local->wYear, local->wMonth, local->wDay, local->wHour, local->wMinute, local->wSecond});
     return true;
 }
 
@@ -76,7 +59,7 @@ void WriteOutput(int which, const std::string& utf8) {
     HANDLE h = GetStdHandle(which == 1 ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
     DWORD mode;
     if (h != INVALID_HANDLE_VALUE && h != nullptr && GetConsoleMode(h, &mode)) {
-        const std::wstring wide = WideFromUtf8(utf8);
+        const std::wstring wide = zwin::WidenUtf8(utf8);
         DWORD written;
         WriteConsoleW(h, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
         return;

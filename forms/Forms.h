@@ -13,31 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "WinHandle.h"
+
 namespace zforms {
 
 enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2 };
 enum class TCursor { Default, AppStart, HourGlass };
 
 class TForm;
-
-// An owned GDI object, deleted once.
-template <typename H>
-class TGdiObject {
-public:
-    TGdiObject() = default;
-    explicit TGdiObject(H h) : h_(h) {}
-    ~TGdiObject() { Reset(); }
-    TGdiObject(const TGdiObject&) = delete;
-    TGdiObject& operator=(const TGdiObject&) = delete;
-    void Reset(H h = nullptr) {
-        if (h_) DeleteObject(h_);
-        h_ = h;
-    }
-    H Get() const { return h_; }
-
-private:
-    H h_ = nullptr;
-};
 
 class TApplication {
 public:
@@ -340,7 +323,7 @@ private:
     static LRESULT CALLBACK WndProc(HWND, UINT, WPARAM, LPARAM);
     TApplication& app_;
     HWND hwnd_ = nullptr;
-    TGdiObject<HFONT> font_;
+    zwin::GdiObject<HFONT> font_;
     int fontHeight_ = -11;
     int modalResult_ = mrNone;
     bool modal_ = false;

@@ -80,6 +80,7 @@ TRunOutcome TCopyRun::Run(const std::string& text) {
     // one removes, and records in the log, only what it makes itself.
     ResetRunRecords(groups_);
     madeLevels_.clear();
+    setAside_.clear();
     ui_.SetCursor(TRunCursor::AppStart);
     CancelFlag = 0;
     std::string destination = RemoveBackslash(text);
@@ -161,6 +162,7 @@ TRunOutcome TCopyRun::Run(const std::string& text) {
     }
     ui_.CloseProgress(CancelFlag == 0);
     if (CancelFlag) return Cancelled();
+    DropSetAside();
     ui_.SetCursor(TRunCursor::Normal);
     ui_.Ask(33, rec_.DisplayName);
     return TRunOutcome::Completed;
@@ -238,8 +240,37 @@ bool TCopyRun::CopyFiles() {
     return true;
 }
 
+std::string TCopyRun::SetAside(const std::string& path) {
+    // A folder in the way is no earlier version of the file: it stays where it is.
+    const auto entry = files_.Lookup(path);
+    if (!entry || entry->IsFolder) return std::string();
+    std::string aside = path + ".~zold";
+    for (int n = 1; files_.Exists(aside) && n < 1000; ++n) aside = path + ".~zold" + std::to_string(n);
+    if (files_.Exists(aside) || !files_.Rename(path, aside)) return std::string();
+    return aside;
+}
+
+void TCopyRun::RestoreSetAside() {
+    for (auto it = setAside_.rbegin(); it != setAside_.rend(); ++it) {
+        // Whatever this run left under the name (a copy the removal kept)
+        // gives way to the earlier version.
+        if (files_.Exists(it->first) && (!files_.ClearReadOnly(it->first) || !files_.RemoveFile(it->first))) continue;
+        files_.Rename(it->second, it->first);
+    }
+    setAside_.clear();
+}
+
+void TCopyRun::DropSetAside() {
+    for (const auto& [name, aside] : setAside_)
+        if (files_.ClearReadOnly(aside)) files_.RemoveFile(aside);
+    setAside_.clear();
+}
+
 bool TCopyRun::CopyOne(TZData& entry, const std::string& destination, const std::string& source, bool exists) {
     bool failed = false;
+    // The earlier version is kept aside until the run has succeeded.
+    const std::string aside = exists ? SetAside(destination) : std::string();
+    if (!aside.empty()) exists = false;
     if (exists && !files_.ClearReadOnly(destination)) {
         failed = true;
     } else {
@@ -263,13 +294,18 @@ bool TCopyRun::CopyOne(TZData& entry, const std::string& destination, const std:
             if (!failed && !CancelFlag) out->SetDate(entry.FileDate);
             in.reset();
             out.reset();
-            if (CancelFlag) {
+            if (CancelFlag || (failed && !aside.empty())) {
                 files_.RemoveFile(destination);
                 entry.Copied = 0;
             } else {
                 entry.Copied = 1;
             }
         }
+    }
+    if (!aside.empty()) {
+        // A copy that did not complete leaves the earlier version in place.
+        if (failed || CancelFlag) files_.Rename(aside, destination);
+        else setAside_.emplace_back(destination, aside);
     }
     if (failed) return ui_.Ask(15, destination) != kAnswerNo;
     return true;
@@ -290,6 +326,8 @@ void TCopyRun::DeleteUnpacked(const TInstallRecord& made, IRegistry* registry) {
             }
         }
     }
+    // The files this run overwrote come back before their folders are tried.
+    RestoreSetAside();
     fails.Header(kFailFoldersHeader);
     for (auto& group : groups_) {
         for (std::size_t f = group->Folders.size(); f-- > 1;) {

@@ -87,6 +87,13 @@ private:
     bool PrepareFolders();
     bool CopyFiles();
     bool CopyOne(TZData& entry, const std::string& destination, const std::string& source, bool exists);
+    // A file about to be overwritten is first moved aside under a free name
+    // beside it; "" when that cannot be done (it is then overwritten in place).
+    std::string SetAside(const std::string& path);
+    // Cancel or failure: every file moved aside goes back under its name.
+    void RestoreSetAside();
+    // Success: the earlier versions are deleted.
+    void DropSetAside();
     TRunOutcome Declined();
     TRunOutcome Cancelled();
     // Ends a run that failed while it made the base folders: only their
@@ -101,6 +108,8 @@ private:
     std::vector<std::uint8_t> buffer_;
     // Every level CreateLevels made in this run, in the order it made them.
     std::vector<std::string> madeLevels_;
+    // Earlier versions of the files this run overwrote: (name, name moved aside).
+    std::vector<std::pair<std::string, std::string>> setAside_;
 };
 
 } // namespace zpkg

@@ -54,6 +54,9 @@ public:
     // Opens a file for reading, denying writers.
     virtual std::unique_ptr<IReadStream> OpenRead(const std::string& path) = 0;
     virtual bool RemoveFile(const std::string& path) = 0;
+    // Gives a file another name on the same volume, keeping its content,
+    // attributes and date; false when `to` exists or the move fails.
+    virtual bool Rename(const std::string& from, const std::string& to) = 0;
 };
 
 } // namespace zpkg

@@ -33,7 +33,7 @@ std::string ModuleFileName() {
 }
 
 int ScreenPixelsPerInch() {
-    ScreenDC dc;
+    WindowDc dc;
     return dc.Get() ? GetDeviceCaps(dc.Get(), LOGPIXELSY) : 96;
 }
 
@@ -41,7 +41,7 @@ TEnvironment InitEnvironment(int pixelsPerInch) {
     TEnvironment env;
     env.SourceRoot = zpkg::ExtractFilePath(ModuleFileName());
     env.FormScale = zpkg::FormScaleFromDpi(pixelsPerInch);
-    ScreenDC dc;
+    WindowDc dc;
     env.ScreenWidth = dc.Get() ? GetDeviceCaps(dc.Get(), HORZRES) : 0;
     return env;
 }

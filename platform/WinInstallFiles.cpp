@@ -4,6 +4,7 @@
 #include "WinEnviro.h"
 #include "WinHandle.h"
 #include "WinText.h"
+#include "WinTime.h"
 
 namespace zwin {
 namespace {
@@ -40,34 +41,11 @@ private:
 
 } // namespace
 
-namespace {
-
-// The time-zone rules in force in a year, asked once per year: the system
-// call behind them is dear under Wine, and they do not change during a run.
-const TIME_ZONE_INFORMATION* ZoneOfYear(WORD year) {
-    static WORD cachedYear = 0;
-    static TIME_ZONE_INFORMATION cached{};
-    static bool valid = false;
-    if (year != cachedYear) {
-        DYNAMIC_TIME_ZONE_INFORMATION dynamic{};
-        valid = GetDynamicTimeZoneInformation(&dynamic) != TIME_ZONE_ID_INVALID &&
-                GetTimeZoneInformationForYear(year, &dynamic, &cached);
-        cachedYear = year;
-    }
-    return valid ? &cached : nullptr;
-}
-
-} // namespace
-
 std::optional<std::uint32_t> DosDateFromFileTime(const FILETIME& utc) {
-    SYSTEMTIME universal{}, local{};
-    // The offset of that date, not today's: the conversion applies the
-    // daylight-saving rule in force at the given moment.
-    if (!FileTimeToSystemTime(&utc, &universal) ||
-        !SystemTimeToTzSpecificLocalTime(ZoneOfYear(universal.wYear), &universal, &local))
-        return std::nullopt;
+    const auto local = LocalTimeOf(utc);
+    if (!local) return std::nullopt;
     return zpkg::PackDosDateTime(
-        {local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond});
+        {local->wYear, local->wMonth, local->wDay, local->wHour, local->wMinute, local->wSecond});
 }
 
 std::optional<FILETIME> FileTimeFromDosDate(std::uint32_t dosDate) {
@@ -79,12 +57,7 @@ std::optional<FILETIME> FileTimeFromDosDate(std::uint32_t dosDate) {
     local.wHour = static_cast<WORD>(t.Hour);
     local.wMinute = static_cast<WORD>(t.Minute);
     local.wSecond = static_cast<WORD>(t.Second);
-    SYSTEMTIME universal{};
-    FILETIME ft{};
-    if (!TzSpecificLocalTimeToSystemTime(ZoneOfYear(local.wYear), &local, &universal) ||
-        !SystemTimeToFileTime(&universal, &ft))
-        return std::nullopt;
-    return ft;
+    return MomentOf(local);
 }
 
 std::optional<zpkg::TEntryInfo> TWinInstallFiles::Lookup(const std::string& path) {
@@ -155,6 +128,10 @@ std::unique_ptr<zpkg::IReadStream> TWinInstallFiles::OpenRead(const std::string&
 }
 
 bool TWinInstallFiles::RemoveFile(const std::string& path) { return DeleteFileW(Widen(path).c_str()); }
+
+bool TWinInstallFiles::Rename(const std::string& from, const std::string& to) {
+    return MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), 0) != FALSE;
+}
 
 std::optional<std::vector<zpkg::TEntryInfo>> TWinFolderListing::List(const std::string& folder) {
     if (folder.find_first_of("?*") != std::string::npos) return std::nullopt;

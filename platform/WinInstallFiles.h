@@ -28,6 +28,7 @@ public:
     std::unique_ptr<zpkg::IWriteStream> Create(const std::string& path) override;
     std::unique_ptr<zpkg::IReadStream> OpenRead(const std::string& path) override;
     bool RemoveFile(const std::string& path) override;
+    bool Rename(const std::string& from, const std::string& to) override;
 };
 
 // A folder's entries for the failure summary's retry. An entry whose long

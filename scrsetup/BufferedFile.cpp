@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "Text.h"
+#include "WinText.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ constexpr std::size_t kMaxChunk = 0x40000000;
 // another program holds open for writing still opens: the installed check must
 // find a saver file that, say, a running saver or an editor has open.
 HANDLE OpenHandle(const std::string& path, DWORD access, DWORD disposition, DWORD flags) {
-    return CreateFileW(dlgapp::Widen(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,
+    return CreateFileW(zwin::Widen(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,
                        flags, nullptr);
 }
 
@@ -34,7 +34,7 @@ bool CBufferedFile::Create(const std::string& path) {
     Close();
     // Made (or emptied) with read and write access and a normal, writable
     // attribute first; the copy itself only ever writes.
-    dlgapp::UniqueFile made(OpenHandle(path, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL));
+    zwin::UniqueFile made(OpenHandle(path, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL));
     if (!made.Valid()) return Fail(kErrCreate);
     if (!made.Close()) return Fail(kErrCreate);
     return Open(path, TMode::Write);
@@ -45,7 +45,7 @@ bool CBufferedFile::Open(const std::string& path, TMode mode) {
     std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[kBufferSize]);
     if (!buffer) return Fail(kErrNoMemory);
     const DWORD access = mode == TMode::Read ? GENERIC_READ : GENERIC_WRITE;
-    dlgapp::UniqueFile file(OpenHandle(path, access, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN));
+    zwin::UniqueFile file(OpenHandle(path, access, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN));
     if (!file.Valid()) return Fail(mode == TMode::Read ? kErrOpen : kErrCreate);
     file_ = std::move(file);
     buffer_ = std::move(buffer);

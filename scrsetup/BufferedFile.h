@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "Handles.h"
+#include "WinHandle.h"
 
 class CBufferedFile {
 public:
@@ -60,7 +60,7 @@ private:
     bool ReadFromFile(unsigned char* out, std::size_t count, std::size_t& got);
     bool WriteToFile(const unsigned char* data, std::size_t count);
 
-    dlgapp::UniqueFile file_;
+    zwin::UniqueFile file_;
     TMode mode_ = TMode::Read;
     std::unique_ptr<unsigned char[]> buffer_;
     // Read mode: buffer_[pos_, end_) is read ahead but not yet handed out.

@@ -9,14 +9,14 @@
 #include <optional>
 
 #include "BufferedFile.h"
-#include "Text.h"
+#include "WinText.h"
 
 std::string WindowsDirectory() {
     wchar_t buffer[512] = {};
     const UINT n = GetWindowsDirectoryW(buffer, 512);
     // 0 is a failure; a result of 512 or more is the size the path would need.
     if (n == 0 || n >= 512) return std::string();
-    return dlgapp::Narrow(std::wstring(buffer, n)).value_or(std::string());
+    return zwin::Narrow(std::wstring(buffer, n)).value_or(std::string());
 }
 
 std::string WindowsDirPath(const std::string& windowsDir, const std::string& name) {

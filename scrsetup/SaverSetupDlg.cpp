@@ -3,7 +3,7 @@
 #include "AboutDlg.h"
 #include "App.h"
 #include "SaverFiles.h"
-#include "Text.h"
+#include "WinText.h"
 #include "resource.h"
 
 namespace {
@@ -90,7 +90,7 @@ void CSaverSetupDlg::OnRemove() {
     for (const char* name : kSaverFiles) {
         const std::string path = WindowsDirPath(windowsDir, name);
         // A name that is not there, or will not go, is passed over.
-        if (!path.empty()) DeleteFileW(dlgapp::Widen(path).c_str());
+        if (!path.empty()) DeleteFileW(zwin::Widen(path).c_str());
         progress = AddProgressStep(progress);
         progress_.SetPos(static_cast<int>(progress));
     }
@@ -115,7 +115,7 @@ bool CSaverSetupDlg::OnSysCommand(WPARAM command, LPARAM) {
 
 bool CSaverSetupDlg::OnPaint() {
     if (!IsIconic(Hwnd())) return false;
-    dlgapp::PaintDC dc(Hwnd());
+    zwin::PaintDc dc(Hwnd());
     SendMessageW(Hwnd(), WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.Get()), 0);
     RECT client{};
     GetClientRect(Hwnd(), &client);

@@ -3,7 +3,7 @@
 // operation runs to its end inside its button's handler; the used button
 // then reads "Finish" and closes the program.
 #include "Dialog.h"
-#include "Handles.h"
+#include "WinHandle.h"
 
 class CSaverSetupDlg : public dlgapp::Dialog {
 public:
@@ -22,7 +22,7 @@ private:
     void OnRemove();
     void AddAboutItem();
 
-    dlgapp::UniqueIcon icon_;
+    zwin::UniqueIcon icon_;
     dlgapp::ProgressControl progress_;
     // Decided at start-up from the Windows directory, never stored.
     bool installed_ = false;

@@ -3,10 +3,15 @@
 // window's private one, or a memory one for off-screen pictures.
 #include <windows.h>
 
-#include "GdiOwners.h"
 #include "Radar.h"
+#include "WinHandle.h"
 
 namespace vektora {
+
+using zwin::GdiObject;
+using zwin::MemoryDc;
+using zwin::SelectedObject;
+using zwin::WindowDc;
 
 // What lives from start-up to shut-down, across timer steps.
 struct RadarObjects {

@@ -5,7 +5,7 @@
 #include <cassert>
 
 #include "Dialog.h"
-#include "Text.h"
+#include "WinText.h"
 
 namespace dlgapp {
 
@@ -22,7 +22,7 @@ int App::Run() {
 
 int App::ShowMessage(const std::string& text, UINT type) const {
     const HWND owner = mainWindow_ ? mainWindow_->Hwnd() : nullptr;
-    return MessageBoxW(owner, Widen(text).c_str(), Widen(name_).c_str(), type);
+    return MessageBoxW(owner, zwin::Widen(text).c_str(), zwin::Widen(name_).c_str(), type);
 }
 
 void App::EnableControlHosting() {

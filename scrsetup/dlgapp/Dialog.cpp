@@ -4,7 +4,7 @@
 #include <cassert>
 
 #include "App.h"
-#include "Text.h"
+#include "WinText.h"
 
 namespace dlgapp {
 
@@ -45,7 +45,7 @@ void Dialog::BindControl(int id, Control& control) const {
     assert(control.hwnd_ && "the template lacks a bound control");
 }
 
-void Dialog::SetItemText(int id, const std::string& text) const { SetWindowTextW(Item(id), Widen(text).c_str()); }
+void Dialog::SetItemText(int id, const std::string& text) const { SetWindowTextW(Item(id), zwin::Widen(text).c_str()); }
 
 INT_PTR CALLBACK Dialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     Dialog* self = nullptr;

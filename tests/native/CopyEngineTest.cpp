@@ -580,3 +580,65 @@ TEST(CopyEngine, AFurtherBaseFolderTooLongForTheLogIsRefusedFirst) {
     f.fs.Folder("C:\\" + std::string(251, 'x'));
     EXPECT_EQ(f.Run("C:\\Jogos\\Novo"), TRunOutcome::Completed);
 }
+
+// An earlier installation with all four files (one read-only); the new run
+// overwrites them and then fails or is cancelled at every possible file: every
+// earlier version comes back under its name, with its content, date and
+// attribute, and nothing the run set aside is left. On success the earlier
+// versions are gone and nothing is left aside either.
+TEST(CopyEngine, OverwrittenFilesComeBackWhenTheRunDoesNotComplete) {
+    const std::vector<std::string> names = {"C:\\Jogos\\a.txt", "C:\\Jogos\\b.txt", "C:\\Jogos\\dados\\c.dat",
+                                            "C:\\Jogos\\dados\\d.dat"};
+    auto earlier = [&](Fixture& f) {
+        f.fs.Folder("C:\\Jogos");
+        f.fs.Folder("C:\\Jogos\\dados");
+        for (std::size_t i = 0; i < names.size(); ++i) f.fs.File(names[i], "antigo" + std::to_string(i), 0x4A000000 + i);
+        f.fs.entries[names[1]].readOnly = true;
+    };
+    auto asideLeft = [](const FakeFiles& fs) {
+        for (const auto& [path, e] : fs.entries)
+            if (path.find(".~zold") != std::string::npos) return true;
+        return false;
+    };
+    for (int fail = 0; fail < 4; ++fail) {
+        for (bool byCancel : {false, true}) {
+            SCOPED_TRACE(std::to_string(fail) + (byCancel ? " cancel" : " failure"));
+            Fixture f;
+            earlier(f);
+            f.ui.overwrite = {4};  // "Sim até o fim"
+            if (byCancel) {
+                f.ui.cancelAtFile = fail;
+            } else {
+                f.fs.filesLeft = fail;            // the creation of file `fail` fails
+                f.ui.answers[15] = {kAnswerNo};  // and the person stops there
+            }
+            ASSERT_EQ(f.Run("C:\\Jogos"), TRunOutcome::Cancelled);
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                ASSERT_TRUE(f.fs.Has(names[i])) << names[i];
+                const auto& e = f.fs.entries[names[i]];
+                EXPECT_EQ(e.content, "antigo" + std::to_string(i)) << names[i];
+                EXPECT_EQ(e.date, 0x4A000000 + i) << names[i];
+                EXPECT_EQ(e.readOnly, i == 1) << names[i];
+            }
+            EXPECT_FALSE(asideLeft(f.fs));
+        }
+    }
+    Fixture ok;
+    earlier(ok);
+    ok.ui.overwrite = {4};
+    ASSERT_EQ(ok.Run("C:\\Jogos"), TRunOutcome::Completed);
+    EXPECT_EQ(ok.fs.entries[names[0]].content, "aaa");
+    EXPECT_EQ(ok.fs.entries[names[3]].content, std::string(5000, 'd'));
+    EXPECT_FALSE(asideLeft(ok.fs));
+    // A failed file the person goes past keeps its earlier version too.
+    Fixture past;
+    earlier(past);
+    past.ui.overwrite = {4};
+    past.fs.filesLeft = 1;
+    past.ui.answers[15] = {kAnswerYes, kAnswerYes, kAnswerYes};
+    past.fs.failCreate.clear();
+    ASSERT_EQ(past.Run("C:\\Jogos"), TRunOutcome::Completed);
+    EXPECT_EQ(past.fs.entries[names[0]].content, "aaa");
+    EXPECT_EQ(past.fs.entries[names[1]].content, "antigo1");
+    EXPECT_FALSE(asideLeft(past.fs));
+}

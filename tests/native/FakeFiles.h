@@ -35,6 +35,7 @@ public:
     std::map<std::string, Entry, NoCase> entries;
     std::int64_t freeBytes = 1LL << 40;
     std::vector<std::string> failCreate;  // paths whose creation fails
+    int filesLeft = -1;                   // when 0 or more: file creations that still succeed
     std::set<std::string, NoCase> inUse;  // files and folders that refuse deletion
 
     FakeFiles() {
@@ -118,6 +119,8 @@ public:
     };
     std::unique_ptr<zpkg::IWriteStream> Create(const std::string& path) override {
         if (!Has(Parent(path)) || (Has(path) && (entries[path].folder || entries[path].readOnly))) return nullptr;
+        if (filesLeft == 0) return nullptr;
+        if (filesLeft > 0) --filesLeft;
         entries[path] = Entry{false, "", 0, false};
         return std::make_unique<Writer>(*this, path);
     }
@@ -127,6 +130,14 @@ public:
         auto r = std::make_unique<Reader>();
         r->data = it->second.content;
         return r;
+    }
+    bool Rename(const std::string& from, const std::string& to) override {
+        auto it = entries.find(from);
+        if (it == entries.end() || it->second.folder || Has(to) || !Has(Parent(to)) || inUse.count(from)) return false;
+        Entry moved = it->second;
+        entries.erase(it);
+        entries[to] = moved;
+        return true;
     }
     // As on Windows, a read-only file is not deleted.
     bool RemoveFile(const std::string& path) override {

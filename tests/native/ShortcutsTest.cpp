@@ -158,6 +158,7 @@ public:
     std::unique_ptr<IWriteStream> Create(const std::string&) override { return nullptr; }
     std::unique_ptr<IReadStream> OpenRead(const std::string&) override { return nullptr; }
     bool RemoveFile(const std::string&) override { return false; }
+    bool Rename(const std::string&, const std::string&) override { return false; }
 };
 
 TEST(ForceFolders, CreatesTheMissingLevelsAndCountsThem) {

@@ -213,7 +213,7 @@ TEST(SaverFiles, AFileAnotherProgramHoldsOpenForWritingStillCounts) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(wintest::WriteFileBytes(path, Pattern(100, 9)));
         {
-            dlgapp::UniqueFile holder(CreateFileW(uia::Wide(path).c_str(), GENERIC_WRITE, c.share, nullptr,
+            zwin::UniqueFile holder(CreateFileW(uia::Wide(path).c_str(), GENERIC_WRITE, c.share, nullptr,
                                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
             ASSERT_TRUE(holder.Valid());
             EXPECT_EQ(SaverInstalled(folder.Path()), c.installed);

@@ -135,4 +135,45 @@ TEST_F(OverwritePrompt, CentredOnTheScreenAtItsFinalWidthWithBothFileLines) {
     }
 }
 
+// Cancel after a file was overwritten: the earlier version is back byte for
+// byte, with its date and its read-only attribute, and nothing set aside stays.
+TEST_F(OverwritePrompt, CancelPutsBackWhatTheRunOverwrote) {
+    const std::string disc = maker.Build("DisplayName=Teste\n[Group]\nBaseFolder=C:\\ZTeste\\Velho\nSource=stage\n",
+                                         {{"a.txt", "novo a"}, {"b.txt", "novo b"}});
+    ASSERT_FALSE(disc.empty()) << maker.LastOutput;
+    const std::string folder = "C:\\ZTeste\\Velho";
+    MakeFolders(folder);
+    const std::vector<unsigned char> earlier = {'a', 'n', 't', 'i', 'g', 'o', 0, 0xFF, '\r', '\n'};
+    for (const char* name : {"a.txt", "b.txt"}) {
+        ASSERT_TRUE(WriteFileBytes(folder + "\\" + name, earlier));
+        SetLocalWriteTime(folder + "\\" + name, SYSTEMTIME{2003, 5, 0, 17, 8, 30, 10, 0});
+        SetFileAttributesW(uia::Wide(folder + "\\" + name).c_str(), FILE_ATTRIBUTE_READONLY);
+    }
+    const std::string date = LocalDateText(folder + "\\a.txt");
+
+    ASSERT_TRUE(installer.Start(disc));
+    installer.TypeDestination(folder);
+    installer.PressButton("&Instalar");
+    installer.Answer("Aten\xE7\xE3o", ExistingFolderText(folder), IDYES);
+    ASSERT_TRUE(installer.AnswerOverwrite(0));  // "Sim": the first file is overwritten
+    ASSERT_TRUE(installer.AnswerOverwrite(6));  // then the run is cancelled
+    // The clean-up of the cancelled run puts the earlier version back.
+    for (int waited = 0; waited < 15000 && ReadFileBytes(folder + "\\a.txt") != earlier; waited += 100) Sleep(100);
+    Sleep(300);
+    for (const char* name : {"a.txt", "b.txt"}) {
+        const std::string path = folder + "\\" + name;
+        EXPECT_EQ(ReadFileBytes(path), earlier) << name;
+        EXPECT_EQ(LocalDateText(path), date) << name;
+        EXPECT_EQ(GetFileAttributesW(uia::Wide(path).c_str()) & FILE_ATTRIBUTE_READONLY,
+                  static_cast<DWORD>(FILE_ATTRIBUTE_READONLY))
+            << name;
+    }
+    WIN32_FIND_DATAW found{};
+    HANDLE h = FindFirstFileW(uia::Wide(folder + "\\*.~zold*").c_str(), &found);
+    EXPECT_EQ(h, INVALID_HANDLE_VALUE) << "a file set aside was left";
+    if (h != INVALID_HANDLE_VALUE) FindClose(h);
+    for (const char* name : {"a.txt", "b.txt"})
+        SetFileAttributesW(uia::Wide(folder + "\\" + name).c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 } // namespace
