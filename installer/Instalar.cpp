@@ -3,12 +3,41 @@
 
 #include <exception>
 
+#include <shellapi.h>
+
+#include <string>
+#include <vector>
+
 #include "Forms.h"
+#include "Switches.h"
+#include "WinEnviro.h"
+#include "WinText.h"
 #include "uEnviro.h"
 #include "uZSelf.h"
 
+namespace {
+
+// The command line's arguments after the program, for display and switches.
+std::vector<std::string> Arguments() {
+    int count = 0;
+    LPWSTR* args = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> out;
+    for (int i = 1; args && i < count; ++i) out.push_back(zwin::NarrowLossy(args[i]));
+    if (args) LocalFree(args);
+    return out;
+}
+
+} // namespace
+
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     try {
+        // One installer at a time: a second one says so and ends.
+        const zinst::TSingleInstaller single;
+        if (single.Taken()) {
+            const zpkg::TSwitches switches = zpkg::ParseSwitches(Arguments());
+            if (switches.ShowsFailures()) zwin::ShowMessage(zinst::AnotherInstallerMessage());
+            return zinst::kExitAnotherInstaller;
+        }
         zforms::TApplication app(instance);
         app.SetTitle("Instalador - Marvolent");
         zinst::TfmSelf main(app);

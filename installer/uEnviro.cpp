@@ -10,6 +10,24 @@ int ShowMessageNo(unsigned number, const std::string& arg) {
     return zwin::ShowMessage(zpkg::InstallerMessage(number, arg));
 }
 
+TSingleInstaller::TSingleInstaller() {
+    mutex_ = CreateMutexW(nullptr, FALSE, L"Global\\Marvolent.Instalar");
+    taken_ = mutex_ != nullptr && GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+TSingleInstaller::~TSingleInstaller() {
+    if (mutex_) CloseHandle(mutex_);
+}
+
+zpkg::TMessageSpec AnotherInstallerMessage() {
+    zpkg::TMessageSpec spec;
+    spec.Caption = "Instalador - Marvolent";
+    spec.Text = "Outra instala\xE7\xE3o j\xE1 est\xE1 em andamento.\n\rAguarde o seu t\xE9rmino e tente de novo.";
+    spec.Buttons = zpkg::TButtons::Ok;
+    spec.Icon = zpkg::TIcon::Warning;
+    return spec;
+}
+
 bool ReadPackage(zpkg::TPackageRecord& rec, zpkg::TGroupList& groups) {
     auto file = zwin::ReadWholeFile(rec.ExeFileName);
     bool ok = false;

@@ -8,12 +8,36 @@
 
 #include "Forms.h"
 
+#include "Catalogue.h"
 #include "Model.h"
 
 namespace zinst {
 
 // Shows installer catalogue message `number` and returns the button pressed.
 int ShowMessageNo(unsigned number, const std::string& arg);
+
+// Only one installer runs at a time on a machine. The guard holds the
+// machine-wide name from the start of the program to its end; Taken() tells
+// that another installer held it first.
+class TSingleInstaller {
+public:
+    TSingleInstaller();
+    ~TSingleInstaller();
+    TSingleInstaller(const TSingleInstaller&) = delete;
+    TSingleInstaller& operator=(const TSingleInstaller&) = delete;
+    bool Taken() const { return taken_; }
+
+private:
+    HANDLE mutex_ = nullptr;
+    bool taken_ = false;
+};
+
+// What a second installer says while another one runs (no message of the
+// catalogue: its numbers outside the table keep showing the empty box).
+zpkg::TMessageSpec AnotherInstallerMessage();
+
+// The exit code of an installer that found another one running.
+constexpr int kExitAnotherInstaller = 6;
 
 // Reads the description behind rec.ExeFileName into the record and the groups.
 // A file that cannot be opened or a damaged description shows message 6 with

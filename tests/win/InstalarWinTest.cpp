@@ -93,6 +93,33 @@ TEST_F(Instalar, WindowShowsThePackageAndCancelarEndsAtOnce) {
     EXPECT_TRUE(Entries("C:\\ZTeste").empty());
 }
 
+// One installer at a time: a second one says so and ends with code 6, or
+// ends with it at once when started unattended; the first goes on.
+TEST_F(Instalar, ASecondInstallerWhileOneRunsSaysSoAndEnds) {
+    const std::string disc = Disc(Manifest("C:\\ZTeste\\Padrao"));
+    ASSERT_TRUE(installer.Start(disc));
+    uia::TProcess second;
+    ASSERT_TRUE(second.Start(disc + "\\Instalar.exe"));
+    HWND hwnd = uia::WaitForWindow("Instalador - Marvolent", "#32770", second.Pid(), 15000);
+    ASSERT_NE(hwnd, nullptr) << "no message from the second installer";
+    auto box = uia::ReadMessageBox(hwnd);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->Text, "Outra instala\xE7\xE3o j\xE1 est\xE1 em andamento.\n\rAguarde o seu t\xE9rmino e tente de novo.");
+    EXPECT_EQ(box->ButtonIds, std::vector<int>{IDOK});
+    uia::PressMessageBoxButton(*box, IDOK);
+    EXPECT_EQ(second.Wait(15000), std::optional<DWORD>(6));
+    uia::TProcess quiet;
+    ASSERT_TRUE(quiet.Start(disc + "\\Instalar.exe", "/VERYSILENT"));
+    EXPECT_EQ(quiet.Wait(15000), std::optional<DWORD>(6));
+    EXPECT_TRUE(IsWindowVisible(installer.Main()));
+    // Once the first has ended, the next one starts as usual.
+    installer.PressButton("&Cancelar");
+    ASSERT_TRUE(installer.WaitExit());
+    TInstaller next;
+    EXPECT_TRUE(next.Start(disc));
+    next.Kill();
+}
+
 TEST_F(Instalar, DemonstrationAndLockedPackages) {
     {
         const std::string disc = Disc(Manifest("C:\\ZTeste\\Demo", "Demo=yes\n"));
