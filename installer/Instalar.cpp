@@ -10,6 +10,7 @@
 
 #include "Forms.h"
 #include "Switches.h"
+#include "Unattended.h"
 #include "WinEnviro.h"
 #include "WinText.h"
 #include "uEnviro.h"
@@ -34,17 +35,18 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         // One installer at a time: a second one says so and ends.
         const zinst::TSingleInstaller single;
         if (single.Taken()) {
-            const zpkg::TSwitches switches = zpkg::ParseSwitches(Arguments());
-            if (switches.ShowsFailures()) zwin::ShowMessage(zinst::AnotherInstallerMessage());
-            return zinst::kExitAnotherInstaller;
+            if (zpkg::ParseSwitches(Arguments()).ShowsFailures()) zwin::ShowMessage(zinst::AnotherInstallerMessage());
+            return zpkg::kExitAnotherInstaller;
         }
         zforms::TApplication app(instance);
         app.SetTitle("Instalador - Marvolent");
-        zinst::TfmSelf main(app);
+        const zpkg::TSwitches switches = zpkg::ParseSwitches(Arguments());
+        zinst::TfmSelf main(app, switches);
         // Without a sound description there is nothing to install: the
         // program ends after message 6 and never works from a partial model.
-        if (!main.PackageRead()) return 1;
+        if (!main.PackageRead()) return zpkg::kExitUnreadable;
         app.SetMainForm(&main);
+        if (switches.Unattended()) return main.RunUnattended();
         main.Show();
         app.Run();
         return 0;

@@ -2,12 +2,55 @@
 
 #include "Catalogue.h"
 #include "ReadPackage.h"
+#include "Unattended.h"
 #include "WinEnviro.h"
 
 namespace zinst {
 
+namespace {
+
+const zpkg::TSwitches* g_switches = nullptr;
+zwin::TTextLog* g_log = nullptr;
+unsigned g_firstFailure = 0;
+
+std::string OneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\n' || c == '\r') c = ' ';
+    return text;
+}
+
+} // namespace
+
+void SetUnattended(const zpkg::TSwitches* switches, zwin::TTextLog* log) {
+    g_switches = switches && switches->Unattended() ? switches : nullptr;
+    g_log = log;
+    g_firstFailure = 0;
+}
+
+bool Unattended() { return g_switches != nullptr; }
+unsigned FirstFailure() { return g_firstFailure; }
+void ResetFailures() { g_firstFailure = 0; }
+
+void Note(const std::string& line) {
+    if (g_log) g_log->Line(line);
+}
+
 int ShowMessageNo(unsigned number, const std::string& arg) {
-    return zwin::ShowMessage(zpkg::InstallerMessage(number, arg));
+    zpkg::TMessageSpec spec = zpkg::InstallerMessage(number, arg);
+    if (!g_switches) {
+        if (g_log) g_log->Line("mensagem " + std::to_string(number) + ": " + OneLine(spec.Text));
+        return zwin::ShowMessage(spec);
+    }
+    const zpkg::TUnattendedAnswer answer = zpkg::AnswerUnattended(number, *g_switches);
+    Note(std::string(answer.Failure ? "falha" : "mensagem") + " " + std::to_string(number) + ": " + OneLine(spec.Text));
+    if (answer.Failure && g_firstFailure == 0) g_firstFailure = number;
+    if (answer.Show) {
+        // Told, not asked: the run ends whatever the answer.
+        spec.Buttons = zpkg::TButtons::Ok;
+        spec.DefaultButton = 1;
+        zwin::ShowMessage(spec);
+    }
+    return answer.Answer;
 }
 
 TSingleInstaller::TSingleInstaller() {

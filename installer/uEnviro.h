@@ -10,11 +10,26 @@
 
 #include "Catalogue.h"
 #include "Model.h"
+#include "Switches.h"
+#include "TextLog.h"
 
 namespace zinst {
 
 // Shows installer catalogue message `number` and returns the button pressed.
+// In an unattended run questions take their default answer without a box,
+// and a failure is written to the text log, shown as the switches allow and
+// remembered for the exit code.
 int ShowMessageNo(unsigned number, const std::string& arg);
+
+// The run's mode for its messages; nullptr switches: interactive. The log,
+// when given, gets every action noted and every message of the run.
+void SetUnattended(const zpkg::TSwitches* switches, zwin::TTextLog* log);
+bool Unattended();
+// The first failure message of the unattended run so far (0: none).
+unsigned FirstFailure();
+void ResetFailures();
+// One line in the text log of the run, when it has one.
+void Note(const std::string& line);
 
 // Only one installer runs at a time on a machine. The guard holds the
 // machine-wide name from the start of the program to its end; Taken() tells
@@ -35,9 +50,6 @@ private:
 // What a second installer says while another one runs (no message of the
 // catalogue: its numbers outside the table keep showing the empty box).
 zpkg::TMessageSpec AnotherInstallerMessage();
-
-// The exit code of an installer that found another one running.
-constexpr int kExitAnotherInstaller = 6;
 
 // Reads the description behind rec.ExeFileName into the record and the groups.
 // A file that cannot be opened or a damaged description shows message 6 with

@@ -159,7 +159,7 @@ LRESULT TfmLinks::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
 
 void MakeShortcuts(zforms::TApplication& app, zforms::TForm& mainForm, double formScale, int screenWidth,
                    const zpkg::TPackageRecord& rec, const zpkg::TGroupList& groups, zpkg::TLinkList& links,
-                   zpkg::TInstallRecord& made, zpkg::IInstallFiles& files) {
+                   zpkg::TInstallRecord& made, zpkg::IInstallFiles& files, const TLinkChoice* unattended) {
     try {
         links.clear();
         const auto file = zwin::ReadWholeFile(rec.ExeFileName);
@@ -170,7 +170,25 @@ void MakeShortcuts(zforms::TApplication& app, zforms::TForm& mainForm, double fo
         bool desktop = rec.OfferDesktopLink != 0;
         // Without a Programs folder there is no group to offer: nothing is
         // made relative to the current folder, as if the group were declined.
-        if (!zwin::GetSpecialFolder(kProgramsFolder).empty()) {
+        const std::string programs = zwin::GetSpecialFolder(kProgramsFolder);
+        if (unattended) {
+            // The group asked for, made as the dialog makes it.
+            desktop = desktop && unattended->Desktop;
+            if (!programs.empty() && !unattended->Group.empty()) {
+                const std::string folder = zpkg::AddBackslash(zpkg::AddBackslash(programs, "") + unattended->Group, "");
+                if (folder.size() > zpkg::kMaxShortString) {
+                    ShowMessageNo(17, "");
+                    return;
+                }
+                const zpkg::TForceResult forced = zpkg::ForceFolders(files, zpkg::RemoveBackslash(folder));
+                made.GroupCreatedLevels = static_cast<std::uint8_t>(forced.CreatedLevels());
+                if (!forced.Ok) {
+                    ShowMessageNo(13, forced.Failed);
+                    return;
+                }
+                made.GroupFolder = folder;
+            }
+        } else if (!programs.empty()) {
             TfmLinks dialog(app, formScale, screenWidth, files, made);
             dialog.SetCaption(mainForm.Caption());
             dialog.DefaultGroup = rec.GroupName;

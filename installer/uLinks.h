@@ -59,8 +59,14 @@ private:
 // group's shortcuts and the desktop shortcut. What it made is recorded in
 // `made` (GroupFolder, GroupCreatedLevels, CreatedLinks); every failure is
 // told through the catalogue.
+// The choices an unattended run makes in place of the dialog.
+struct TLinkChoice {
+    std::string Group;  // "" for no program group
+    bool Desktop = true;  // the desktop shortcut, when the package offers one
+};
+
 void MakeShortcuts(zforms::TApplication& app, zforms::TForm& mainForm, double formScale, int screenWidth,
                    const zpkg::TPackageRecord& rec, const zpkg::TGroupList& groups, zpkg::TLinkList& links,
-                   zpkg::TInstallRecord& made, zpkg::IInstallFiles& files);
+                   zpkg::TInstallRecord& made, zpkg::IInstallFiles& files, const TLinkChoice* unattended = nullptr);
 
 } // namespace zinst

@@ -3,6 +3,7 @@
 #include "Catalogue.h"
 #include "PathTokens.h"
 #include "Registration.h"
+#include "Unattended.h"
 #include "UninstallLog.h"
 #include "WinText.h"
 #include "uEnviro.h"
@@ -34,6 +35,8 @@ public:
     int Ask(unsigned number, const std::string& arg) override { return ShowMessageNo(number, arg); }
 
     int AskOverwrite(const std::string& existingPath, const std::string& newName, std::uint32_t newDate) override {
+        // Unattended: the prompt's preselected "Sim".
+        if (Unattended()) return 0;
         int answer = 0;
         TfmToAll prompt(form_.App(), form_.Env.FormScale, answer);
         prompt.ExistingPath = existingPath;
@@ -64,12 +67,16 @@ public:
     }
 
     void OpenProgress(std::int32_t bytesToDo) override {
+        // "/VERYSILENT": no window at all.
+        if (form_.Switches.Mode == zpkg::TRunMode::VerySilent) return;
         status_ = std::make_unique<TfmZStatus>(form_.App(), form_.Env.FormScale, run_->CancelFlag);
         status_->CaptionText = "Andamento da Instala\xE7\xE3o";
         status_->BytesToDo = bytesToDo;
         status_->Show();
         form_.Hide();
     }
+
+    void Note(const std::string& line) override { zinst::Note(line); }
 
     void Progress(const std::string& file, const std::string& folder, double bytesDone) override {
         if (!status_) return;
@@ -84,12 +91,16 @@ public:
     void CloseProgress(bool success) override {
         status_.reset();
         if (success) form_.FullTree.reset();
-        form_.Show();
+        if (!Unattended()) form_.Show();
     }
 
     void LetMessagesRun() override { form_.App().ProcessMessages(); }
 
     void ShowFailures(const std::vector<std::string>& lines) override {
+        if (Unattended()) {
+            for (const auto& line : lines) zinst::Note("ficou: " + line);
+            return;
+        }
         TfmSumary summary(form_.App(), form_.Env.FormScale, form_.Handle(), &lines);
         summary.ShowModal();
     }
@@ -100,7 +111,7 @@ private:
     std::unique_ptr<TfmZStatus> status_;
 };
 
-TfmSelf::TfmSelf(zforms::TApplication& app)
+TfmSelf::TfmSelf(zforms::TApplication& app, const zpkg::TSwitches& switches)
     : zforms::TForm(app, {kCaption, 422, 419, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_THICKFRAME,
                           0, -11, nullptr}),
       lbDemoName(*this, 8, 6, ""),
@@ -117,10 +128,17 @@ TfmSelf::TfmSelf(zforms::TApplication& app)
     btExtract.OnClick = [this] { btExtractClick(); };
     btForgetIt.OnClick = [this] { btForgetItClick(); };
     OnCloseQuery = [this] { return FormClose(); };
+    Switches = switches;
+    if (Switches.LogFile) TextLog.Open(*Switches.LogFile);
+    // Questions answered without a person from here on, when unattended.
+    SetUnattended(&Switches, TextLog.IsOpen() ? &TextLog : nullptr);
     FormCreate();
 }
 
-TfmSelf::~TfmSelf() { FormDestroy(); }
+TfmSelf::~TfmSelf() {
+    FormDestroy();
+    SetUnattended(nullptr, nullptr);
+}
 
 void TfmSelf::FormCreate() {
     Env = zwin::InitEnvironment(zwin::ScreenPixelsPerInch());
@@ -190,24 +208,28 @@ void TfmSelf::btExtractClick() {
     // could never be written to the uninstall log.
     const auto text = zwin::Narrow(edSel.WideText());
     if (!text) {
+        LastOutcome = zpkg::TRunOutcome::Declined;
         ShowMessageNo(4, "");
         return;
     }
+    Note("destino: " + *text);
     TCopyUi ui(*this);
     zpkg::TCopyRun run(Package, Groups, files_, ui, Env.SourceRoot);
     ui.SetRun(run);
     zpkg::TRunOutcome outcome;
     // What an earlier press made after its copy is not this run's.
     Made = zpkg::TInstallRecord{};
+    LastOutcome = zpkg::TRunOutcome::Cancelled;
     try {
         outcome = run.Run(*text);
     } catch (const std::exception&) {
         App().SetCursor(zforms::TCursor::Default);
         ShowMessageNo(14, "");
         if (run.CancelFlag) run.DeleteUnpacked();
-        if (!Visible()) Show();
+        if (!Visible() && !Unattended()) Show();
         return;
     }
+    LastOutcome = outcome;
     if (outcome != zpkg::TRunOutcome::Completed) return;
     DestRoot = run.DestRoot;
     Completion();
@@ -219,8 +241,27 @@ void TfmSelf::Completion() {
     btExtract.SetEnabled(false);
     edSel.SetEnabled(false);
     PlaceUninstaller();
-    MakeShortcuts(App(), *this, Env.FormScale, Env.ScreenWidth, Package, Groups, Links, Made, files_);
+    // Unattended: the package's group unless another or none is asked for,
+    // the desktop shortcut unless declined.
+    const TLinkChoice choice{Switches.NoIcons ? std::string() : Switches.Group.value_or(Package.GroupName),
+                             !Switches.NoDesktop};
+    MakeShortcuts(App(), *this, Env.FormScale, Env.ScreenWidth, Package, Groups, Links, Made, files_,
+                  Unattended() ? &choice : nullptr);
+    if (Made.CreatedLinks)
+        for (const auto& link : *Made.CreatedLinks) Note("atalho: " + link);
     zpkg::WriteRegistryValues(Package, registry_, Env.SourceRoot, DestRoot, Made);
+    for (std::size_t i = 0; i < Package.RegKeys.size(); ++i)
+        Note("registro: " + Package.RegKeys[i] + " (n\xEDveis criados: " +
+             std::to_string(i < Made.RegKeyLevels.size() ? Made.RegKeyLevels[i] : 0) + ")");
+    if (Made.RegistryWritten)
+        for (std::size_t v = 0; v < Package.RegValueNames.size(); ++v)
+            Note("valor: " + Package.RegValueNames[v]);
+    if (Unattended()) {
+        // No completion form: the start file runs only when asked for.
+        if (!RegisterUninstall()) return;
+        RunStartFile(Switches.Run);
+        return;
+    }
 
     TfmFinal final(App(), Env.FormScale, Env.ScreenWidth);
     final.SetCaption(Caption());
@@ -234,7 +275,21 @@ void TfmSelf::Completion() {
         App().Terminate();
         return;
     }
-    RunStartFile(final);
+    RunStartFile(final.ckExecuteSetup.Checked());
+}
+
+int TfmSelf::RunUnattended() {
+    if (Switches.Dir) edSel.SetText(*Switches.Dir);
+    btExtractClick();
+    if (LastOutcome != zpkg::TRunOutcome::Completed) return zpkg::ExitCodeOf(LastOutcome, FirstFailure());
+    if (FirstFailure() != 0) {
+        // A failure after the copy ends the run as a cancel does: what it made goes.
+        DeleteUnpacked();
+        Note("instala\xE7\xE3o desfeita");
+        return zpkg::kExitCopyFailed;
+    }
+    Note("instala\xE7\xE3o completa");
+    return zpkg::kExitInstalled;
 }
 
 void TfmSelf::PlaceUninstaller() {
@@ -254,7 +309,11 @@ bool TfmSelf::RegisterUninstall() {
     // Written beside its place and renamed into it: a failed write never
     // leaves half a log under the name the entry points to.
     const auto bytes = zpkg::BuildUninstallLog(zpkg::LogSourceFor(Package, Made, Groups));
-    if (bytes && zwin::WriteFileReplacing(Made.LogPath, *bytes)) return true;
+    if (bytes && zwin::WriteFileReplacing(Made.LogPath, *bytes)) {
+        Note("desinstalador: " + Made.UninstallerCopy);
+        Note("entrada de desinstala\xE7\xE3o: " + Made.UninstallKeyName + " (log " + Made.LogPath + ")");
+        return true;
+    }
     ShowMessageNo(40, Made.LogPath);
     return false;
 }
@@ -274,8 +333,8 @@ std::string TfmSelf::StartFilePath() const {
     return path;
 }
 
-void TfmSelf::RunStartFile(TfmFinal& final) {
-    if (Package.StartFileRef.empty() || !final.ckExecuteSetup.Checked()) {
+void TfmSelf::RunStartFile(bool run) {
+    if (Package.StartFileRef.empty() || !run) {
         App().Terminate();
         return;
     }
@@ -284,11 +343,13 @@ void TfmSelf::RunStartFile(TfmFinal& final) {
     if (code != zwin::kRunStarted) {
         ShowMessageNo(zpkg::StartFailureMessage(code), path);
         // The installer stays: its window is what the person closes it with.
-        if (!Visible()) Show();
+        if (!Visible() && !Unattended()) Show();
         return;
     }
+    Note("iniciado: " + path);
     startFileStarted_ = true;
-    if (!Package.DemoMode) {
+    // Unattended, nobody waits for the program.
+    if (!Package.DemoMode || Unattended()) {
         App().Terminate();
         return;
     }

@@ -11,6 +11,8 @@
 #include "InstallRecord.h"
 #include "Model.h"
 #include "RunAndWait.h"
+#include "Switches.h"
+#include "TextLog.h"
 #include "WinEnviro.h"
 #include "WinInstallFiles.h"
 #include "WinRegistry.h"
@@ -19,7 +21,7 @@ namespace zinst {
 
 class TfmSelf : public zforms::TForm {
 public:
-    explicit TfmSelf(zforms::TApplication& app);
+    TfmSelf(zforms::TApplication& app, const zpkg::TSwitches& switches = {});
     ~TfmSelf() override;
 
     // False when the description could not be read (message 6 was shown).
@@ -42,7 +44,11 @@ public:
     bool RegisterUninstall();
     // The package's start file as installed; "" without one.
     std::string StartFilePath() const;
-    void RunStartFile(class TfmFinal& final);
+    // Starts the start file when `run` (the completion form's box, or "/RUN").
+    void RunStartFile(bool run);
+    // "/SILENT", "/VERYSILENT": the whole installation without questions;
+    // returns the exit code.
+    int RunUnattended();
     void CloseAfterDemo();
     // Removes what this run made, the post-copy steps' work included.
     void DeleteUnpacked();
@@ -56,6 +62,10 @@ public:
     std::string DestRoot;
     // The demonstration program has ended and the window closes on that account.
     bool DemoFinished = false;
+    zpkg::TSwitches Switches;
+    zwin::TTextLog TextLog;
+    // How the last press of "&Instalar" ended.
+    zpkg::TRunOutcome LastOutcome = zpkg::TRunOutcome::Declined;
 
 protected:
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;

@@ -41,6 +41,7 @@ std::string TCopyRun::CreateLevels(const std::string& path, std::uint8_t& create
             if (!files_.CreateFolder(folder)) return folder;
             madeLevels_.push_back(folder);
             ++created;
+            ui_.Note("pasta criada: " + folder);
         } else if (!entry->IsFolder) {
             // A file of that name is in the way: the creation fails, as it must.
             if (!files_.CreateFolder(folder)) return folder;
@@ -180,6 +181,7 @@ bool TCopyRun::PrepareFolders() {
                 return false;
             }
             if (group->Folders[f].Data) group->Folders[f].Data->Created = 1;
+            ui_.Note("pasta criada: " + path);
         }
     }
     return true;
@@ -229,8 +231,10 @@ bool TCopyRun::CopyFiles() {
                 }
                 if (copy) {
                     if (!CopyOne(entry, destination, source, exists)) CancelFlag = 1;
+                    if (entry.Copied == 1) ui_.Note((exists ? "substitu\xED" "do: " : "copiado: ") + destination);
                 } else {
                     entry.Copied = 0;
+                    if (!CancelFlag) ui_.Note("mantido (j\xE1 existe, n\xE3o substitu\xED" "do): " + destination);
                 }
                 done += entry.Size;
                 ui_.Progress(entry.Name, AddBackslash(DestRoot, "") + folderText, done);

@@ -43,6 +43,8 @@ public:
     virtual void LetMessagesRun() = 0;
     // The summary of what could not be removed.
     virtual void ShowFailures(const std::vector<std::string>& lines) = 0;
+    // One action of the run, for the text log of an unattended run.
+    virtual void Note(const std::string&) {}
 };
 
 enum class TRunOutcome {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace wintest {
 
 TDiscMaker::TDiscMaker(const std::string& name) : dist_(name + "-dist"), work_(name) {
@@ -230,6 +232,30 @@ std::optional<std::string> UninstallCommand(const std::string& name) {
         ReadValue(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + name, "UninstallString");
     if (!value || value->Type != REG_SZ) return std::nullopt;
     return value->Text;
+}
+
+namespace {
+BOOL CALLBACK CountVisible(HWND hwnd, LPARAM lp) {
+    auto* search = reinterpret_cast<std::pair<DWORD, int>*>(lp);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(hwnd, &owner);
+    if (owner == search->first && IsWindowVisible(hwnd)) ++search->second;
+    return TRUE;
+}
+} // namespace
+
+TWatchedRun RunWatched(const std::string& command, int timeoutMs) {
+    TWatchedRun watched;
+    TUninstaller run;  // any program started from a command line
+    if (!run.Run(command)) return watched;
+    for (int waited = 0; !watched.Code && waited < timeoutMs; waited += 10) {
+        std::pair<DWORD, int> search{run.Pid(), 0};
+        EnumWindows(CountVisible, reinterpret_cast<LPARAM>(&search));
+        watched.MostWindows = std::max(watched.MostWindows, search.second);
+        watched.Code = run.WaitExit(10);
+    }
+    if (!watched.Code) run.Kill();
+    return watched;
 }
 
 } // namespace wintest

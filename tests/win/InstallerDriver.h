@@ -94,6 +94,15 @@ private:
     uia::TProcess process_;
 };
 
+// A program run to its end while its windows are watched: the exit code
+// (nullopt at the time-out) and the most windows it showed at once.
+struct TWatchedRun {
+    std::optional<DWORD> Code;
+    int MostWindows = 0;
+};
+// `command` as the list of programs runs it: "\"program\" arguments".
+TWatchedRun RunWatched(const std::string& command, int timeoutMs = 60000);
+
 // The "UninstallString" of the uninstall entry `name`, as the list of programs reads it.
 std::optional<std::string> UninstallCommand(const std::string& name);
 

@@ -524,34 +524,17 @@ TEST_F(Removal, TheBeforeRemovalProgramRunsFirstAndIsWaitedForWithoutSpinning) {
     EXPECT_FALSE(Exists("C:\\ZTeste\\Novo"));
 }
 
-// Visible top-level windows of a process.
-BOOL CALLBACK CountVisible(HWND hwnd, LPARAM lp) {
-    auto* search = reinterpret_cast<std::pair<DWORD, int>*>(lp);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(hwnd, &owner);
-    if (owner == search->first && IsWindowVisible(hwnd)) ++search->second;
-    return TRUE;
-}
-
 TEST_F(Removal, TheQuietCommandAsksNothingShowsNothingAndLogsWhatStayed) {
     ASSERT_NO_FATAL_FAILURE(Install());
     SetDate(File("mudado.txt"), 2001);
     const auto quiet = ReadValue(HKEY_LOCAL_MACHINE, Entry(), "QuietUninstallString");
     ASSERT_TRUE(quiet);
     const std::string logFile = "C:\\ZTeste\\remo\xE7\xE3o.log";
-    ASSERT_TRUE(uninstaller.Run(quiet->Text + " \"/LOG=" + logFile + "\""));
-    int shown = 0;
-    std::optional<DWORD> code;
-    for (int waited = 0; !code && waited < 30000; waited += 10) {
-        std::pair<DWORD, int> search{uninstaller.Pid(), 0};
-        EnumWindows(CountVisible, reinterpret_cast<LPARAM>(&search));
-        shown = std::max(shown, search.second);
-        code = uninstaller.WaitExit(10);
-    }
-    ASSERT_TRUE(code) << "the quiet removal did not end";
-    EXPECT_EQ(shown, 0) << "a window was shown";
+    const TWatchedRun run = RunWatched(quiet->Text + " \"/LOG=" + logFile + "\"");
+    ASSERT_TRUE(run.Code) << "the quiet removal did not end";
+    EXPECT_EQ(run.MostWindows, 0) << "a window was shown";
     // Something stayed: the code says so and the log names it.
-    EXPECT_EQ(*code, 1u);
+    EXPECT_EQ(*run.Code, 1u);
     EXPECT_TRUE(Exists(File("mudado.txt")));
     EXPECT_FALSE(Exists(File("grande.bin")));
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, Entry()));
