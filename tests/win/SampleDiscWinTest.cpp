@@ -6,6 +6,8 @@
 #include "DosTime.h"
 #include "Model.h"
 #include "PackageFormat.h"
+#include "InstallerDriver.h"
+#include "SystemState.h"
 #include "Uia.h"
 #include "WinTestUtil.h"
 
@@ -158,6 +160,40 @@ TEST_F(SampleDisc, DemonstrationVariant) {
     std::string error;
     ASSERT_TRUE(zpkg::ParseDescription(wintest::ReadFileBytes(disc + "\\Instalar.exe"), d, error)) << error;
     EXPECT_NE(d.DemoMode, 0);
+}
+
+// The sample installed and removed as an administrator's script does: no
+// window, the logs, exit code 0, and nothing left after the quiet removal.
+TEST_F(SampleDisc, UnattendedInstallAndRemoval) {
+    const std::string disc = work_ / "disco";
+    ASSERT_EQ(Empacotar("build \"" + Samples("exemplo.manifest") + "\" \"" + disc + "\""), 0u);
+    const std::string destination = work_ / "Exemplo";
+    const std::string installLog = work_ / "instalar.log", removalLog = work_ / "remover.log";
+    const wintest::TWatchedRun install = wintest::RunWatched("\"" + disc + "\\Instalar.exe\" /VERYSILENT \"/DIR=" +
+                                                             destination + "\" \"/LOG=" + installLog + "\"");
+    ASSERT_TRUE(install.Code);
+    EXPECT_EQ(*install.Code, 0u);
+    EXPECT_EQ(install.MostWindows, 0);
+    for (const char* file : {"Exemplo.exe", "Leia-me.txt", "dados\\notas.txt", "Purgex.und"})
+        EXPECT_TRUE(wintest::Exists(destination + "\\" + file)) << file;
+    const auto logged = wintest::ReadFileBytes(installLog);
+    EXPECT_NE(std::string(logged.begin(), logged.end()).find("instala\xC3\xA7\xC3\xA3o completa"), std::string::npos);
+
+    const auto quiet = wintest::ReadValue(
+        HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Exemplo Marvolent",
+        "QuietUninstallString");
+    ASSERT_TRUE(quiet);
+    const wintest::TWatchedRun removal = wintest::RunWatched(quiet->Text + " \"/LOG=" + removalLog + "\"");
+    ASSERT_TRUE(removal.Code);
+    EXPECT_EQ(*removal.Code, 0u);
+    EXPECT_EQ(removal.MostWindows, 0);
+    EXPECT_FALSE(wintest::Exists(destination));
+    EXPECT_FALSE(wintest::KeyExists(HKEY_CURRENT_USER, "Software\\Marvolent\\Exemplo"));
+    const auto removed = wintest::ReadFileBytes(removalLog);
+    EXPECT_NE(std::string(removed.begin(), removed.end()).find("terminado: c\xC3\xB3" "digo 0"), std::string::npos);
+    wintest::DeleteKeyTree(HKEY_LOCAL_MACHINE, "Software\\Marvolent\\Purgexs");
+    wintest::DeleteValue(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce",
+                         "ConfirmDeletion");
 }
 
 } // namespace
