@@ -216,6 +216,8 @@ void TfmSelf::btExtractClick() {
     TCopyUi ui(*this);
     zpkg::TCopyRun run(Package, Groups, files_, ui, Env.SourceRoot);
     ui.SetRun(run);
+    // Without a window nobody presses Cancel between blocks.
+    if (Switches.Mode == zpkg::TRunMode::VerySilent) run.SetBlockSize(1 << 20);
     zpkg::TRunOutcome outcome;
     // What an earlier press made after its copy is not this run's.
     Made = zpkg::TInstallRecord{};

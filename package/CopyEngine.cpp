@@ -76,6 +76,8 @@ TRunOutcome TCopyRun::UndoLevels() {
     return TRunOutcome::Cancelled;
 }
 
+void TCopyRun::SetBlockSize(int bytes) { buffer_.assign(static_cast<std::size_t>(bytes < 512 ? 512 : bytes), 0); }
+
 TRunOutcome TCopyRun::Run(const std::string& text) {
     // Whatever an earlier press of the button made belongs to that run: this
     // one removes, and records in the log, only what it makes itself.
@@ -286,7 +288,7 @@ bool TCopyRun::CopyOne(TZData& entry, const std::string& destination, const std:
             if (!in) failed = true;
             std::int64_t remaining = entry.Size;
             while (!failed && remaining > 0 && !CancelFlag) {
-                const int want = static_cast<int>(std::min<std::int64_t>(remaining, kBlock));
+                const int want = static_cast<int>(std::min<std::int64_t>(remaining, static_cast<std::int64_t>(buffer_.size())));
                 const int got = in->Read(buffer_.data(), want);
                 // A source shorter than its recorded size is damaged.
                 if (got <= 0 || !out->Write(buffer_.data(), got)) {

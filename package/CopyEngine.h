@@ -66,6 +66,9 @@ public:
 
     // The whole run from the edit box's text.
     TRunOutcome Run(const std::string& destinationText);
+    // The copy's block: 4096 bytes, so that Cancel acts between blocks; a run
+    // without a window has no Cancel button and may copy in larger ones.
+    void SetBlockSize(int bytes);
 
     // Set by the progress window's Cancel button (and by the run itself).
     std::uint8_t CancelFlag = 0;

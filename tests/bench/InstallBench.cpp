@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -84,6 +85,26 @@ TPayload SmallPayload(const std::string& root, int count) {
     return p;
 }
 
+TPayload MixedPayload(const std::string& root) {
+    TPayload p{"mixed (40 x 2 MB and 2,000 files of 1-16 KB)", root + "\\stage-mixed", "", {}};
+    MakeFolders(p.Stage);
+    const std::string marker = p.Stage + "\\..\\stage-mixed.done";
+    const bool made = GetFileAttributesW(uia::Wide(marker).c_str()) != INVALID_FILE_ATTRIBUTES;
+    for (int i = 0; i < 2040; ++i) {
+        char rel[64];
+        if (i < 40) std::snprintf(rel, sizeof rel, "grandes\\g%02d.bin", i);
+        else std::snprintf(rel, sizeof rel, "m%02d\\f%04d.dat", (i - 40) / 100, i - 40);
+        p.Files.push_back(rel);
+        if (made) continue;
+        const std::string path = p.Stage + "\\" + rel;
+        MakeFolders(path.substr(0, path.find_last_of('\\')));
+        WriteSized(path, i < 40 ? (2u << 20) : 1024 + static_cast<std::size_t>((i * 7919) % (15 * 1024)),
+                   static_cast<unsigned>(i));
+    }
+    if (!made) WriteFileBytes(marker, {});
+    return p;
+}
+
 double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
 // The first message box of process `pid` with this caption, polled finely:
@@ -125,6 +146,14 @@ double RunInstaller(const TPayload& p, const std::string& out) {
     installer.Finish();
     if (!installer.WaitExit(30000)) installer.Kill();
     return Seconds(start, end);
+}
+
+// The real installer without a person: "/VERYSILENT", from its start to its end.
+double RunUnattended(const TPayload& p, const std::string& out) {
+    const auto start = Clock::now();
+    const TWatchedRun run = RunWatched("\"" + p.Disc + "\\Instalar.exe\" /VERYSILENT \"/DIR=" + out + "\"", 600000);
+    const auto end = Clock::now();
+    return run.Code == std::optional<DWORD>(0) ? Seconds(start, end) : -1;
 }
 
 double RunXcopy(const TPayload& p, const std::string& out) {
@@ -221,6 +250,17 @@ bool InstallForRemoval(const TPayload& p, const std::string& out) {
     return installer.WaitExit(60000) == std::optional<DWORD>(0);
 }
 
+// The uninstaller without a person: the entry's quiet command, start to end.
+double RunQuietUninstaller() {
+    const auto quiet = ReadValue(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Bench",
+                                 "QuietUninstallString");
+    if (!quiet) return -1;
+    const auto start = Clock::now();
+    const TWatchedRun run = RunWatched(quiet->Text, 600000);
+    const auto end = Clock::now();
+    return run.Code == std::optional<DWORD>(0) ? Seconds(start, end) : -1;
+}
+
 // The real uninstaller, through its windows: from the confirmation to its end box.
 double RunUninstaller(const TPayload&, const std::string&) {
     const auto command = UninstallCommand("Bench");
@@ -270,14 +310,17 @@ std::vector<std::string> FoldersDeepestFirst(const TPayload& p) {
 // The floor of removal: the per-file work this design cannot avoid. What it
 // must know (the dates, the folders) is known before, as the log gives it.
 double RunRemovalFloor(const TPayload& p, const std::string& out, const std::vector<std::uint32_t>& dates,
-                       const std::vector<std::string>& folders) {
+                       const std::vector<std::string>& folders, bool withWindow = true) {
     const auto start = Clock::now();
-    TFloorWindow window;
+    std::optional<TFloorWindow> window;
+    if (withWindow) window.emplace();
     for (std::size_t i = 0; i < p.Files.size(); ++i) {
         const std::string path = out + "\\" + p.Files[i];
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-        window.Update(uia::Wide(p.Files[i]), uia::Wide(out), std::to_wstring(i + 1));
+        if (window) {
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+            window->Update(uia::Wide(p.Files[i]), uia::Wide(out), std::to_wstring(i + 1));
+        }
         WIN32_FILE_ATTRIBUTE_DATA data{};
         const std::wstring wide = uia::Wide(path);
         if (!GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) continue;
@@ -307,7 +350,7 @@ void BenchRemoval(const TPayload& p, int rounds, const std::string& root) {
     std::vector<std::uint32_t> dates;
     for (const auto& rel : p.Files) dates.push_back(DosDateOfFile(p.Disc + "\\" + rel));
     const std::vector<std::string> folders = FoldersDeepestFirst(p);
-    std::vector<double> unins, floor;
+    std::vector<double> unins, floor, quiet, bare;
     for (int r = 0; r < rounds; ++r) {
         const std::string out = root + "\\out-remove";
         RemoveTree(out);
@@ -316,6 +359,16 @@ void BenchRemoval(const TPayload& p, int rounds, const std::string& root) {
             std::printf("bench: the uninstaller left %s behind\n", out.c_str());
             unins.back() = -1;
         }
+        RemoveTree(out);
+        quiet.push_back(InstallForRemoval(p, out) ? RunQuietUninstaller() : -1);
+        if (GetFileAttributesW(uia::Wide(out).c_str()) != INVALID_FILE_ATTRIBUTES) {
+            std::printf("bench: the quiet uninstaller left %s behind\n", out.c_str());
+            quiet.back() = -1;
+        }
+        RemoveTree(out);
+        RunXcopy(p, out);
+        DropExtraRootFiles(p, out);
+        bare.push_back(RunRemovalFloor(p, out, dates, folders, false));
         RemoveTree(out);
         RunXcopy(p, out);
         // The disc's own programs are not the package's: out before the floor starts.
@@ -327,14 +380,16 @@ void BenchRemoval(const TPayload& p, int rounds, const std::string& root) {
         }
         RemoveTree(out);
         DeleteFileW(uia::Wide(out + ".log").c_str());
-        std::printf("bench: %s removal round %d: uninstaller %.2f s, floor %.2f s; uninstaller/floor %.3f\n",
-                    p.Name.c_str(), r + 1, unins[r], floor[r], unins[r] / floor[r]);
+        std::printf("bench: %s removal round %d: uninstaller %.2f s, floor %.2f s, quiet %.2f s, floor without a "
+                    "window %.2f s; uninstaller/floor %.3f, quiet/windowless floor %.3f\n",
+                    p.Name.c_str(), r + 1, unins[r], floor[r], quiet[r], bare[r], unins[r] / floor[r],
+                    quiet[r] / bare[r]);
         std::fflush(stdout);
     }
-    const double u = Median(unins), f = Median(floor);
-    std::printf("bench: %s removal medians: uninstaller %.2f s, floor %.2f s; uninstaller/floor %.3f "
-                "(goal at most 1.10)\n",
-                p.Name.c_str(), u, f, u / f);
+    const double u = Median(unins), f = Median(floor), q = Median(quiet), b = Median(bare);
+    std::printf("bench: %s removal medians: uninstaller %.2f s, floor %.2f s, quiet %.2f s, floor without a window "
+                "%.2f s; uninstaller/floor %.3f (goal at most 1.10), quiet/windowless floor %.3f (goal at most 1.0)\n",
+                p.Name.c_str(), u, f, q, b, u / f, q / b);
     std::fflush(stdout);
 }
 
@@ -349,7 +404,9 @@ int main(int argc, char** argv) {
     const std::string root = "C:\\ZBench";
     MakeFolders(root);
     TDiscMaker maker("zbench");
-    std::vector<TPayload> payloads = {LargePayload(root), SmallPayload(root, smallCount)};
+    std::vector<TPayload> payloads = {LargePayload(root), MixedPayload(root), SmallPayload(root, smallCount)};
+    std::printf("bench: a general installer builder's silent install is the peer where one runs here; its "
+                "installers are 32-bit programs, so on a machine that cannot run them the peer rows are left out\n");
     for (auto& p : payloads) {
         std::printf("bench: staging and building the disc of the %s payload\n", p.Name.c_str());
         std::fflush(stdout);
@@ -362,7 +419,7 @@ int main(int argc, char** argv) {
         }
     }
     const std::vector<std::pair<std::string, std::function<double(const TPayload&, const std::string&)>>> methods = {
-        {"installer", RunInstaller}, {"floor", RunFloor}, {"xcopy", RunXcopy}};
+        {"installer", RunInstaller}, {"floor", RunFloor}, {"xcopy", RunXcopy}, {"unattended", RunUnattended}};
     for (const auto& p : payloads) {
         std::vector<std::vector<double>> times(methods.size());
         for (int r = 0; r < rounds; ++r) {
@@ -382,16 +439,17 @@ int main(int argc, char** argv) {
                 }
                 RemoveTree(out);
             }
-            std::printf("bench: %s round %d: installer %.2f s, floor %.2f s, xcopy %.2f s; "
-                        "installer/floor %.3f, installer/xcopy %.3f\n",
-                        p.Name.c_str(), r + 1, times[0][r], times[1][r], times[2][r], times[0][r] / times[1][r],
-                        times[0][r] / times[2][r]);
+            std::printf("bench: %s round %d: installer %.2f s, floor %.2f s, xcopy %.2f s, unattended %.2f s; "
+                        "installer/floor %.3f, installer/xcopy %.3f, unattended/xcopy %.3f\n",
+                        p.Name.c_str(), r + 1, times[0][r], times[1][r], times[2][r], times[3][r],
+                        times[0][r] / times[1][r], times[0][r] / times[2][r], times[3][r] / times[2][r]);
             std::fflush(stdout);
         }
-        const double inst = Median(times[0]), floor = Median(times[1]), xcopy = Median(times[2]);
-        std::printf("bench: %s medians: installer %.2f s, floor %.2f s, xcopy %.2f s; installer/floor %.3f "
-                    "(goal at most 1.15), installer/xcopy %.3f\n",
-                    p.Name.c_str(), inst, floor, xcopy, inst / floor, inst / xcopy);
+        const double inst = Median(times[0]), floor = Median(times[1]), xcopy = Median(times[2]),
+                     quiet = Median(times[3]);
+        std::printf("bench: %s medians: installer %.2f s, floor %.2f s, xcopy %.2f s, unattended %.2f s; "
+                    "installer/floor %.3f (goal at most 1.15), installer/xcopy %.3f, unattended/xcopy %.3f\n",
+                    p.Name.c_str(), inst, floor, xcopy, quiet, inst / floor, inst / xcopy, quiet / xcopy);
         std::fflush(stdout);
     }
     // Removal: the small payload on a disc that carries the uninstaller.

@@ -642,3 +642,14 @@ TEST(CopyEngine, OverwrittenFilesComeBackWhenTheRunDoesNotComplete) {
     EXPECT_EQ(past.fs.entries[names[1]].content, "antigo1");
     EXPECT_FALSE(asideLeft(past.fs));
 }
+
+TEST(CopyEngine, LargerBlocksCopyTheSameBytesAndDates) {
+    Fixture f;
+    f.fs.Folder("C:\\Jogos");
+    TCopyRun run(f.rec, f.groups, f.fs, f.ui, "D:\\disco\\");
+    run.SetBlockSize(1 << 20);
+    ASSERT_EQ(run.Run("C:\\Jogos"), TRunOutcome::Completed);
+    EXPECT_EQ(f.fs.entries["C:\\Jogos\\dados\\d.dat"].content, std::string(5000, 'd'));
+    EXPECT_EQ(f.fs.entries["C:\\Jogos\\dados\\d.dat"].date, 0x5A8C6004u);
+    EXPECT_EQ(f.fs.entries["C:\\Jogos\\a.txt"].content, "aaa");
+}
