@@ -140,4 +140,19 @@ std::string ChooseLogName(const std::string& destRoot, const std::string& uninst
     return candidate;
 }
 
+TLogSource LogSourceOf(const TLoadedLog& log) {
+    TLogSource s;
+    s.DisplayName = log.Header.FantaName;
+    s.GroupCreatedLevels = log.Header.GroupLevels;
+    s.RegKeys = log.KeySpecs;
+    s.RegKeyLevels = log.KeyLevels;
+    s.RequiredBytes = log.Header.TotalBytes;
+    s.PreRemovalRef = log.Header.PreRemovalRef;
+    s.UninstallKeyName = log.Header.UninstallKey;
+    s.GroupFolder = log.Header.GroupFolder;
+    s.CreatedLinks = log.LinkList ? &*log.LinkList : nullptr;
+    s.Groups = &log.Groups;
+    return s;
+}
+
 } // namespace zpkg

@@ -67,6 +67,9 @@ struct TLoadedLog {
     TGroupList Groups;
 };
 
+// What a loaded log hands the writer again: the same log, written anew.
+TLogSource LogSourceOf(const TLoadedLog& log);
+
 // Every read must deliver all its bytes; a log that ends inside a field or
 // whose records refer to a group or folder that does not exist yet fails whole.
 bool ParseUninstallLog(std::span<const std::uint8_t> data, TLoadedLog& out);

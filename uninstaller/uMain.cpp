@@ -203,11 +203,13 @@ void TfmMain::ScheduleSelfDelete() {
 void TfmMain::FormDestroy() { Waiter.Stop(); }
 
 void TfmMain::SetStatus(const std::string& text) {
-    StaticText.SetText(text);
+    if (!Hidden()) StaticText.SetText(text);
     textLog_.Line(text);
 }
 
 void TfmMain::ShowProgress(const std::string& currentObject, double bytesDone, double bytesToDo) {
+    // Without a window there is nothing to paint and nobody to answer.
+    if (Hidden()) return;
     lbJobDone.SetCaption(zforms::FormatN(bytesDone, 0) + " bytes processados de " + zforms::FormatN(bytesToDo, 0) +
                          " bytes a processar");
     stObject.SetTextOnce(currentObject);

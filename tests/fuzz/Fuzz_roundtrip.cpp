@@ -35,29 +35,14 @@ void Description(std::span<const std::uint8_t> input) {
     zfuzz::Check(second && *second == *first, "a description reads back differently");
 }
 
-zpkg::TLogSource SourceOf(const zpkg::TLoadedLog& log) {
-    zpkg::TLogSource s;
-    s.DisplayName = log.Header.FantaName;
-    s.GroupCreatedLevels = log.Header.GroupLevels;
-    s.RegKeys = log.KeySpecs;
-    s.RegKeyLevels = log.KeyLevels;
-    s.RequiredBytes = log.Header.TotalBytes;
-    s.PreRemovalRef = log.Header.PreRemovalRef;
-    s.UninstallKeyName = log.Header.UninstallKey;
-    s.GroupFolder = log.Header.GroupFolder;
-    s.CreatedLinks = log.LinkList ? &*log.LinkList : nullptr;
-    s.Groups = &log.Groups;
-    return s;
-}
-
 void Log(std::span<const std::uint8_t> input) {
     zpkg::TLoadedLog log;
     if (!zpkg::ParseUninstallLog(input, log)) return;
-    const auto first = zpkg::BuildUninstallLog(SourceOf(log));
+    const auto first = zpkg::BuildUninstallLog(zpkg::LogSourceOf(log));
     zfuzz::Check(first.has_value(), "a log that reads does not write back");
     zpkg::TLoadedLog again;
     zfuzz::Check(zpkg::ParseUninstallLog(*first, again), "a written log does not read");
-    const auto second = zpkg::BuildUninstallLog(SourceOf(again));
+    const auto second = zpkg::BuildUninstallLog(zpkg::LogSourceOf(again));
     zfuzz::Check(second && *second == *first, "a log reads back differently");
 }
 

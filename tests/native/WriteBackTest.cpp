@@ -54,21 +54,6 @@ std::string Show(const TLoadedLog& log) {
     return s.str() + Show(log.Groups);
 }
 
-TLogSource SourceOf(const TLoadedLog& log) {
-    TLogSource s;
-    s.DisplayName = log.Header.FantaName;
-    s.GroupCreatedLevels = log.Header.GroupLevels;
-    s.RegKeys = log.KeySpecs;
-    s.RegKeyLevels = log.KeyLevels;
-    s.RequiredBytes = log.Header.TotalBytes;
-    s.PreRemovalRef = log.Header.PreRemovalRef;
-    s.UninstallKeyName = log.Header.UninstallKey;
-    s.GroupFolder = log.Header.GroupFolder;
-    s.CreatedLinks = log.LinkList ? &*log.LinkList : nullptr;
-    s.Groups = &log.Groups;
-    return s;
-}
-
 // What the installer hands the log writer from a freshly read description.
 TLogSource SourceOf(const TPackageRecord& rec, const TGroupList& groups) {
     TLogSource s;
@@ -297,7 +282,7 @@ void Put32(Bytes& b, std::size_t at, std::uint32_t v) {
 ::testing::AssertionResult LogWritesBack(const Bytes& data) {
     TLoadedLog log;
     if (!ParseUninstallLog(data, log)) return ::testing::AssertionSuccess();
-    auto again = BuildUninstallLog(SourceOf(log));
+    auto again = BuildUninstallLog(LogSourceOf(log));
     if (!again) return ::testing::AssertionFailure() << "a log that reads does not write back:\n" << Show(log);
     TLoadedLog back;
     if (!ParseUninstallLog(*again, back)) return ::testing::AssertionFailure() << "the written log does not read";
