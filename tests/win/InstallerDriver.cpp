@@ -91,18 +91,33 @@ void TInstaller::PressButton(const std::string& caption, HWND window) {
     if (auto b = uia::FindControl(window ? window : main_, "Button", caption)) uia::Press(b->Hwnd);
 }
 
-std::optional<uia::TMessageBox> TInstaller::WaitBox(const std::string& caption, int timeoutMs) {
-    HWND box = uia::WaitForWindow(caption, "#32770", process_.Pid(), timeoutMs);
+std::optional<uia::TMessageBox> WaitBoxOf(DWORD pid, const std::string& caption, int timeoutMs) {
+    HWND box = uia::WaitForWindow(caption, "#32770", pid, timeoutMs);
     if (!box) return std::nullopt;
     return uia::ReadMessageBox(box);
 }
 
-void TInstaller::Answer(const std::string& caption, const std::string& text, int button) {
-    auto box = WaitBox(caption);
+void AnswerBoxOf(DWORD pid, const std::string& caption, const std::string& text, int button) {
+    auto box = WaitBoxOf(pid, caption, 15000);
     ASSERT_TRUE(box) << "no box \"" << caption << "\" (expected: " << text << ")";
     EXPECT_EQ(box->Text, text);
     uia::PressMessageBoxButton(*box, button);
     uia::WaitForWindowGone(box->Hwnd, 5000);
+}
+
+std::optional<uia::TMessageBox> TInstaller::WaitBox(const std::string& caption, int timeoutMs) {
+    return WaitBoxOf(process_.Pid(), caption, timeoutMs);
+}
+
+void TInstaller::Answer(const std::string& caption, const std::string& text, int button) {
+    AnswerBoxOf(process_.Pid(), caption, text, button);
+}
+
+void TInstaller::CopyInto(const std::string& destination, const std::string& displayName) {
+    TypeDestination(destination);
+    PressButton("&Instalar");
+    Answer("Aten\xE7\xE3o!", MissingFolderText(destination), IDYES);
+    Answer("Sucesso", SuccessText(displayName), IDOK);
 }
 
 bool TInstaller::AnswerOverwrite(int index, int timeoutMs) {
@@ -206,17 +221,11 @@ bool TUninstaller::Run(const std::string& command) {
 }
 
 std::optional<uia::TMessageBox> TUninstaller::WaitBox(const std::string& caption, int timeoutMs) {
-    HWND box = uia::WaitForWindow(caption, "#32770", process_.Pid(), timeoutMs);
-    if (!box) return std::nullopt;
-    return uia::ReadMessageBox(box);
+    return WaitBoxOf(process_.Pid(), caption, timeoutMs);
 }
 
 void TUninstaller::Answer(const std::string& caption, const std::string& text, int button) {
-    auto box = WaitBox(caption);
-    ASSERT_TRUE(box) << "no box \"" << caption << "\" (expected: " << text << ")";
-    EXPECT_EQ(box->Text, text);
-    uia::PressMessageBoxButton(*box, button);
-    uia::WaitForWindowGone(box->Hwnd, 5000);
+    AnswerBoxOf(process_.Pid(), caption, text, button);
 }
 
 HWND TUninstaller::Main(int timeoutMs) {

@@ -57,6 +57,9 @@ public:
     std::optional<uia::TMessageBox> WaitBox(const std::string& caption, int timeoutMs = 15000);
     // Waits for a box, checks its text, and presses `button`.
     void Answer(const std::string& caption, const std::string& text, int button);
+    // Types a destination that does not exist yet, presses "&Instalar",
+    // agrees to make it and takes the success message of the copy.
+    void CopyInto(const std::string& destination, const std::string& displayName);
     // The overwrite prompt: picks choice `index` and presses its button.
     bool AnswerOverwrite(int index, int timeoutMs = 15000);
     // A visible form of the installer (not the main window) that has a
@@ -74,6 +77,10 @@ private:
     uia::TProcess process_;
     HWND main_ = nullptr;
 };
+
+// A message box of process `pid`; waiting for one, checking its text and pressing `button`.
+std::optional<uia::TMessageBox> WaitBoxOf(DWORD pid, const std::string& caption, int timeoutMs);
+void AnswerBoxOf(DWORD pid, const std::string& caption, const std::string& text, int button);
 
 // The uninstaller as the system's list of programs starts it, and its windows.
 class TUninstaller {

@@ -136,10 +136,7 @@ TEST(Screens, UninstallerWindows) {
     ASSERT_FALSE(disc.empty()) << maker.LastOutput;
     TInstaller installer;
     ASSERT_TRUE(installer.Start(disc));
-    installer.TypeDestination("C:\\ZTelas\\Exemplo");
-    installer.PressButton("&Instalar");
-    installer.Answer("Aten\xE7\xE3o!", MissingFolderText("C:\\ZTelas\\Exemplo"), IDYES);
-    installer.Answer("Sucesso", SuccessText("Exemplo Marvolent"), IDOK);
+    installer.CopyInto("C:\\ZTelas\\Exemplo", "Exemplo Marvolent");
     ASSERT_TRUE(installer.Finish());
     installer.WaitExit();
     // Two files changed since and a foreign one: the summary has rows to show.

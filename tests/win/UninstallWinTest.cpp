@@ -194,10 +194,7 @@ protected:
                                                                {"verao.txt", "ver\xE3o"}});
         ASSERT_FALSE(disc.empty()) << maker.LastOutput;
         ASSERT_TRUE(installer.Start(disc));
-        installer.TypeDestination(kBase);
-        installer.PressButton("&Instalar");
-        installer.Answer("Aten\xE7\xE3o!", MissingFolderText(kBase), IDYES);
-        installer.Answer("Sucesso", SuccessText(kName), IDOK);
+        installer.CopyInto(kBase, kName);
         HWND links = installer.WaitFormWith("&Prosseguir");
         ASSERT_TRUE(links);
         installer.PressButton("&Prosseguir", links);
@@ -218,10 +215,7 @@ protected:
         ASSERT_FALSE(disc.empty()) << other.LastOutput;
         TInstaller run;
         ASSERT_TRUE(run.Start(disc));
-        run.TypeDestination("C:\\ZTeste\\Outro");
-        run.PressButton("&Instalar");
-        run.Answer("Aten\xE7\xE3o!", MissingFolderText("C:\\ZTeste\\Outro"), IDYES);
-        run.Answer("Sucesso", SuccessText(kOtherName), IDOK);
+        run.CopyInto("C:\\ZTeste\\Outro", kOtherName);
         ASSERT_TRUE(run.Finish());
         ASSERT_EQ(run.WaitExit(), std::optional<DWORD>(0));
     }
