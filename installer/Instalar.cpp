@@ -3,8 +3,6 @@
 
 #include <exception>
 
-#include <shellapi.h>
-
 #include <string>
 #include <vector>
 
@@ -20,11 +18,8 @@ namespace {
 
 // The command line's arguments after the program, for display and switches.
 std::vector<std::string> Arguments() {
-    int count = 0;
-    LPWSTR* args = CommandLineToArgvW(GetCommandLineW(), &count);
     std::vector<std::string> out;
-    for (int i = 1; args && i < count; ++i) out.push_back(zwin::NarrowLossy(args[i]));
-    if (args) LocalFree(args);
+    for (const std::wstring& arg : zwin::CommandLineArguments()) out.push_back(zwin::NarrowLossy(arg));
     return out;
 }
 

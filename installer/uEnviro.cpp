@@ -13,11 +13,6 @@ const zpkg::TSwitches* g_switches = nullptr;
 zwin::TTextLog* g_log = nullptr;
 unsigned g_firstFailure = 0;
 
-std::string OneLine(std::string text) {
-    for (char& c : text)
-        if (c == '\n' || c == '\r') c = ' ';
-    return text;
-}
 
 } // namespace
 
@@ -38,11 +33,11 @@ void Note(const std::string& line) {
 int ShowMessageNo(unsigned number, const std::string& arg) {
     zpkg::TMessageSpec spec = zpkg::InstallerMessage(number, arg);
     if (!g_switches) {
-        if (g_log) g_log->Line("mensagem " + std::to_string(number) + ": " + OneLine(spec.Text));
+        if (g_log) g_log->Line("mensagem " + std::to_string(number) + ": " + zwin::TTextLog::OneLine(spec.Text));
         return zwin::ShowMessage(spec);
     }
     const zpkg::TUnattendedAnswer answer = zpkg::AnswerUnattended(number, *g_switches);
-    Note(std::string(answer.Failure ? "falha" : "mensagem") + " " + std::to_string(number) + ": " + OneLine(spec.Text));
+    Note(std::string(answer.Failure ? "falha" : "mensagem") + " " + std::to_string(number) + ": " + zwin::TTextLog::OneLine(spec.Text));
     if (answer.Failure && g_firstFailure == 0) g_firstFailure = number;
     if (answer.Show) {
         // Told, not asked: the run ends whatever the answer.

@@ -17,4 +17,10 @@ void TTextLog::Line(const std::string& text) {
     WriteFile(file_.Get(), utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
 }
 
+std::string TTextLog::OneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\n' || c == '\r') c = ' ';
+    return text;
+}
+
 } // namespace zwin

@@ -15,6 +15,8 @@ public:
     bool IsOpen() const { return file_.Valid(); }
     // One line of code page 1252 text; nothing happens while no file is open.
     void Line(const std::string& text);
+    // A message's text on one line: its line breaks become blanks.
+    static std::string OneLine(std::string text);
 
 private:
     UniqueHandle file_;

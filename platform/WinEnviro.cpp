@@ -1,5 +1,7 @@
 #include "WinEnviro.h"
 
+#include <shellapi.h>
+
 #include "WinHandle.h"
 #include "WinText.h"
 
@@ -64,6 +66,15 @@ std::string GetProgramFilesDir() {
     auto text = Narrow(value);
     if (!text || text->empty()) return std::string();
     return zpkg::AddBackslash(*text, "");
+}
+
+std::vector<std::wstring> CommandLineArguments() {
+    int count = 0;
+    LPWSTR* args = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::wstring> out;
+    for (int i = 1; args && i < count; ++i) out.push_back(args[i]);
+    if (args) LocalFree(args);
+    return out;
 }
 
 std::string GetSystemFolder(int kind) {

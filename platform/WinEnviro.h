@@ -23,6 +23,8 @@ struct TEnvironment {
 // The full path of the running program in code page 1252: by its short name
 // where the code page cannot hold the long one; "" when neither can be held.
 std::string ModuleFileName();
+// The program's command-line arguments after its own name, as the system splits them.
+std::vector<std::wstring> CommandLineArguments();
 int ScreenPixelsPerInch();
 TEnvironment InitEnvironment(int pixelsPerInch);
 

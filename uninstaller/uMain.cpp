@@ -18,21 +18,7 @@ namespace {
 
 constexpr UINT kActivateWork = WM_APP + 1;
 
-std::vector<std::wstring> Arguments() {
-    int count = 0;
-    LPWSTR* args = CommandLineToArgvW(GetCommandLineW(), &count);
-    std::vector<std::wstring> out;
-    for (int i = 1; args && i < count; ++i) out.push_back(args[i]);
-    if (args) LocalFree(args);
-    return out;
-}
 
-// A catalogue text on one line, for the text log.
-std::string OneLine(std::string text) {
-    for (char& c : text)
-        if (c == '\n' || c == '\r') c = ' ';
-    return text;
-}
 
 std::string EnvironmentValue(const wchar_t* name) {
     wchar_t buffer[1024] = {};
@@ -81,7 +67,7 @@ void TfmMain::FormCreate() {
     std::vector<std::string> texts;
     std::wstring argument;
     bool found = false;
-    for (const std::wstring& arg : Arguments()) {
+    for (const std::wstring& arg : zwin::CommandLineArguments()) {
         texts.push_back(zwin::NarrowLossy(arg));
         if (!found && !zpkg::ParseSwitches({texts.back()}).Others.empty()) {
             argument = arg;
@@ -113,7 +99,7 @@ void TfmMain::FormCreate() {
 }
 
 void TfmMain::Fail(unsigned number, const std::string& arg) {
-    textLog_.Line("falha: " + OneLine(zpkg::UninstallerMessage(number, arg).Text));
+    textLog_.Line("falha: " + zwin::TTextLog::OneLine(zpkg::UninstallerMessage(number, arg).Text));
     if (Switches.ShowsFailures()) ShowMessageNo(number, arg);
 }
 

@@ -2,26 +2,15 @@
 
 #include <windows.h>
 
+#include "WinHandle.h"
+
 namespace vektora {
 
 namespace {
 
 constexpr wchar_t kKey[] = L"Software\\Ferrowick Software";
 
-class RegKey {
-public:
-    RegKey() = default;
-    ~RegKey() {
-        if (key_) RegCloseKey(key_);
-    }
-    RegKey(const RegKey&) = delete;
-    RegKey& operator=(const RegKey&) = delete;
-    HKEY Get() const { return key_; }
-    HKEY* Put() { return &key_; }
-
-private:
-    HKEY key_ = nullptr;
-};
+using RegKey = zwin::UniqueRegKey;
 
 // Whatever the value's type, its bytes are read into a 4-byte number; only a
 // value that does not fit (or is missing) gives nothing. A shorter value

@@ -20,7 +20,6 @@ namespace {
 
 using namespace wintest;
 
-const char* const kUninstallRoot = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 const char* const kName = "Teste Registro";
 const char* const kNewKey = "Software\\ZTesteMarca\\Novo";
 const char* const kOldKey = "Software\\ZTesteExistente";

@@ -238,7 +238,7 @@ HWND TUninstaller::Summary(int timeoutMs) {
 
 std::optional<std::string> UninstallCommand(const std::string& name) {
     const auto value =
-        ReadValue(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + name, "UninstallString");
+        ReadValue(HKEY_LOCAL_MACHINE, kUninstallRoot + name, "UninstallString");
     if (!value || value->Type != REG_SZ) return std::nullopt;
     return value->Text;
 }

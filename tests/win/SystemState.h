@@ -9,6 +9,11 @@
 
 namespace wintest {
 
+// Under HKEY_LOCAL_MACHINE: the list of installed programs (a name is
+// appended) and the run-once list of the next logon.
+constexpr const char* kUninstallRoot = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+constexpr const char* kRunOnce = "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
+
 bool KeyExists(HKEY root, const std::string& path);
 
 struct TValue {

@@ -14,7 +14,6 @@ namespace {
 
 using namespace wintest;
 
-const char* const kUninstallRoot = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 const char* const kName = "Teste Silencioso";
 
 std::string Programs() { return SpecialFolder(CSIDL_PROGRAMS) + "\\"; }
@@ -53,7 +52,7 @@ protected:
             DeleteKeyTree(HKEY_LOCAL_MACHINE, Entry(name));
         DeleteKeyTree(HKEY_CURRENT_USER, "Software\\ZTesteMarca");
         DeleteKeyTree(HKEY_LOCAL_MACHINE, "Software\\Marvolent\\Purgexs");
-        DeleteValue(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce", "ConfirmDeletion");
+        DeleteValue(HKEY_LOCAL_MACHINE, kRunOnce, "ConfirmDeletion");
         DeleteFileW(uia::Wide(WindowsFolder() + "\\Purgex.exe").c_str());
         RemoveTree(Programs() + "ZTeste");
         DeleteFileW(uia::Wide(Desktop() + "Sonda.lnk").c_str());

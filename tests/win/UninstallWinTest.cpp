@@ -20,8 +20,6 @@ namespace {
 
 using namespace wintest;
 
-const char* const kUninstallRoot = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-const char* const kRunOnce = "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
 const char* const kVersionKey = "Software\\Marvolent\\Purgexs\\1.2.0.6";
 const char* const kName = "Teste Remo\xE7\xE3o";
 const char* const kOtherName = "Teste Outro";
