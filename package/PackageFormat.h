@@ -37,6 +37,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Model.h"
@@ -110,5 +111,13 @@ std::optional<std::vector<std::uint8_t>> BuildDescription(const TDescription& d,
 // True when a folder text or file name stays inside the folder it is joined to:
 // no ".." component, no drive or colon, no leading backslash.
 bool IsContainedName(const std::string& name);
+
+// True when one path component is a name Windows keeps for a device: CON,
+// PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, in any case, with or without an
+// extension, and with trailing dots or blanks (Windows drops them).
+bool IsReservedDeviceName(std::string_view component);
+
+// True when any component of a path (separated by "\" or "/") is a device name.
+bool HasReservedDeviceName(std::string_view path);
 
 } // namespace zpkg
