@@ -274,7 +274,7 @@ bool HasPlausibleTrailer(const fs::path& path) {
 
 } // namespace
 
-bool HoldsDisc(const fs::path& folder) {
+fs::path DiscInstaller(const fs::path& folder) {
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         if (!it->is_regular_file(ec) || FoldCase(Utf8FromPath(it->path().extension())) != ".exe" ||
@@ -283,10 +283,12 @@ bool HoldsDisc(const fs::path& folder) {
         const auto bytes = ReadWholeFile(it->path());
         zpkg::TDescription d;
         std::string error;
-        if (bytes && zpkg::ParseDescription(*bytes, d, error)) return true;
+        if (bytes && zpkg::ParseDescription(*bytes, d, error)) return it->path();
     }
-    return false;
+    return fs::path();
 }
+
+bool HoldsDisc(const fs::path& folder) { return !DiscInstaller(folder).empty(); }
 
 bool PlanDisc(const TManifest& m, const fs::path& manifestFolder, const fs::path& dist, TDiscPlan& plan,
               std::string& error) {

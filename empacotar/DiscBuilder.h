@@ -48,6 +48,10 @@ bool PlanDisc(const TManifest& manifest, const fs::path& manifestFolder, const f
 // warning (a previous disc that could not be removed after the swap).
 bool WriteDisc(const TManifest& manifest, const TDiscPlan& plan, const fs::path& outDir, std::string& error);
 
+// The program in the folder's root that carries a sound description, or an
+// empty path.
+fs::path DiscInstaller(const fs::path& folder);
+
 // True when the folder holds, in its root, a program carrying a sound description.
 bool HoldsDisc(const fs::path& folder);
 
