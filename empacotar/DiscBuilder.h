@@ -37,14 +37,21 @@ struct TDiscPlan {
     std::vector<TDiscInput> Inputs;
 };
 
-// Reads the staged files and checks everything; writes nothing. Relative
-// manifest paths are taken from `manifestFolder`, "{dist}" is `distFolder`.
+// The product name in the version resource of our installer program.
+inline constexpr const char* kInstallerProduct = "Instalador Marvolent";
+
+// Reads the staged files and checks everything, adding every error and
+// warning to `diagnostics`; writes nothing. True when there is no error.
+// Relative manifest paths are taken from `manifestFolder`, "{dist}" is
+// `distFolder`.
 bool PlanDisc(const TManifest& manifest, const fs::path& manifestFolder, const fs::path& distFolder, TDiscPlan& plan,
-              std::string& error);
+              TDiagnostics& diagnostics);
 
 // Writes the disc into a temporary sibling of `outDir` and moves it into
-// place only when complete. An existing `outDir` is replaced only when it is
-// empty or holds a previous disc. On success `error` may still hold a
+// place only when complete; an interruption (see Platform.h) removes the
+// temporary folder. Temporary folders that interrupted builds left beside
+// `outDir` are removed first. An existing `outDir` is replaced only when it
+// is empty or holds a previous disc. On success `error` may still hold a
 // warning (a previous disc that could not be removed after the swap).
 bool WriteDisc(const TManifest& manifest, const TDiscPlan& plan, const fs::path& outDir, std::string& error);
 

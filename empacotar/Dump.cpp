@@ -1,6 +1,10 @@
 #include "Dump.h"
 
+#include <cstdio>
+
 #include "Cp1252.h"
+#include "DosTime.h"
+#include "Model.h"
 #include "Json.h"
 #include "PackageFormat.h"
 #include "UninstallLog.h"
@@ -17,7 +21,42 @@ TJson TextList(const std::vector<std::string>& lines) {
     return list;
 }
 
+constexpr const char* kRootNames[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE",
+                                      "HKEY_USERS",        "HKEY_PERFORMANCE_DATA", "HKEY_CURRENT_CONFIG",
+                                      "HKEY_DYN_DATA"};
+
+std::string WithBackslash(const std::string& folder) {
+    return folder.empty() || folder.back() == '\\' ? folder : folder + "\\";
+}
+
 } // namespace
+
+std::string KeyLineName(const std::string& line) {
+    // "/r \path": the digit is the root, the path begins with a backslash.
+    if (line.size() < 3 || line[0] != '/' || line[1] < '0' || line[1] > '6') return zpkg::Cp1252ToUtf8(line);
+    return kRootNames[line[1] - '0'] + zpkg::Cp1252ToUtf8(line.substr(3));
+}
+
+std::string ReferencedPath(const zpkg::TDescription& d, const std::string& ref) {
+    zpkg::TFileRef r;
+    if (!zpkg::ParseFileRef(ref, r) || r.Group < 0 || static_cast<std::size_t>(r.Group) >= d.Groups.size())
+        return std::string();
+    const auto& g = d.Groups[static_cast<std::size_t>(r.Group)];
+    if (r.Folder < 0 || static_cast<std::size_t>(r.Folder) >= g.Folders.size()) return std::string();
+    const auto& f = g.Folders[static_cast<std::size_t>(r.Folder)];
+    if (r.File < 0 || static_cast<std::size_t>(r.File) >= f.Files.size()) return std::string();
+    // The first folder of a group is the base folder itself, whatever its text.
+    const std::string text = r.Folder == 0 ? std::string() : WithBackslash(f.Text);
+    return zpkg::Cp1252ToUtf8(WithBackslash(g.BaseFolder) + text + f.Files[static_cast<std::size_t>(r.File)].Name);
+}
+
+std::string DosDateText(std::uint32_t dosDateTime) {
+    const auto t = zpkg::UnpackDosDateTime(dosDateTime);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.Year, t.Month, t.Day, t.Hour, t.Minute,
+                  t.Second);
+    return text;
+}
 
 bool DumpDescription(std::span<const std::uint8_t> file, std::string& json, std::string& error) {
     zpkg::TDescription d;
@@ -25,13 +64,23 @@ bool DumpDescription(std::span<const std::uint8_t> file, std::string& json, std:
 
     TJson values = TJson::Array();
     for (const auto& v : d.RegValues)
-        values.Push(TJson::Object().Add("Key", Num(v.KeyIndex)).Add("Name", Text(v.Name)).Add("Data", Text(v.Data)));
+        values.Push(TJson::Object()
+                        .Add("Key", Num(v.KeyIndex))
+                        .Add("KeyName", TJson::String(v.KeyIndex < d.RegKeys.size() ? KeyLineName(d.RegKeys[v.KeyIndex])
+                                                                                    : std::string()))
+                        .Add("Name", Text(v.Name))
+                        .Add("Data", Text(v.Data)));
+    TJson keyNames = TJson::Array();
+    for (const auto& k : d.RegKeys) keyNames.Push(TJson::String(KeyLineName(k)));
     TJson links = TJson::Array();
     for (const auto& l : d.Links)
         links.Push(TJson::Object()
                        .Add("GroupIndex", Num(l.GroupIndex))
                        .Add("FolderIndex", Num(l.FolderIndex))
                        .Add("FileIndex", Num(l.FileIndex))
+                       .Add("TargetPath", TJson::String(ReferencedPath(
+                                              d, zpkg::FormatFileRef(
+                                                     zpkg::TFileRef{l.GroupIndex, l.FolderIndex, l.FileIndex}))))
                        .Add("SubFolder", Text(l.SubFolder))
                        .Add("LinkName", Text(l.LinkName))
                        .Add("StartInFolder", Num(l.StartInFolder)));
@@ -44,7 +93,8 @@ bool DumpDescription(std::span<const std::uint8_t> file, std::string& json, std:
                 files.Push(TJson::Object()
                                .Add("Name", Text(file.Name))
                                .Add("Size", Num(file.Size))
-                               .Add("FileDate", Num(file.FileDate)));
+                               .Add("FileDate", Num(file.FileDate))
+                               .Add("FileDateText", TJson::String(DosDateText(file.FileDate))));
             folders.Push(TJson::Object().Add("Text", Text(f.Text)).Add("Files", std::move(files)));
         }
         groups.Push(TJson::Object()
@@ -57,10 +107,13 @@ bool DumpDescription(std::span<const std::uint8_t> file, std::string& json, std:
                .Add("DemoMode", Num(d.DemoMode))
                .Add("RecordsEnd", Num(d.RecordsEnd))
                .Add("RegKeys", TextList(d.RegKeys))
+               .Add("RegKeyNames", std::move(keyNames))
                .Add("RegValues", std::move(values))
                .Add("RequiredBytes", Num(d.RequiredBytes))
                .Add("StartFileRef", Text(d.StartFileRef))
+               .Add("StartFilePath", TJson::String(ReferencedPath(d, d.StartFileRef)))
                .Add("PreRemovalRef", Text(d.PreRemovalRef))
+               .Add("PreRemovalPath", TJson::String(ReferencedPath(d, d.PreRemovalRef)))
                .Add("UninstallerName", Text(d.UninstallerName))
                .Add("OfferDesktopLink", Num(d.OfferDesktopLink))
                .Add("DesktopLinkIndex", Num(d.DesktopLinkIndex))
@@ -81,7 +134,10 @@ bool DumpUninstallLog(std::span<const std::uint8_t> file, std::string& json, std
     TJson keys = TJson::Array();
     for (std::size_t i = 0; i < log.KeySpecs.size(); ++i) {
         const int levels = i < log.KeyLevels.size() ? log.KeyLevels[i] : 0;
-        keys.Push(TJson::Object().Add("Levels", Num(levels)).Add("Line", Text(log.KeySpecs[i])));
+        keys.Push(TJson::Object()
+                      .Add("Levels", Num(levels))
+                      .Add("Line", Text(log.KeySpecs[i]))
+                      .Add("KeyName", TJson::String(KeyLineName(log.KeySpecs[i]))));
     }
     TJson groups = TJson::Array();
     for (const auto& g : log.Groups) {
@@ -95,6 +151,7 @@ bool DumpUninstallLog(std::span<const std::uint8_t> file, std::string& json, std
                                    .Add("Name", Text(item->Name))
                                    .Add("Size", Num(item->Size))
                                    .Add("FileDate", Num(item->FileDate))
+                                   .Add("FileDateText", TJson::String(DosDateText(item->FileDate)))
                                    .Add("Copied", Num(item->Copied)));
                 }
             }

@@ -1,5 +1,6 @@
 #include "Platform.h"
 
+#include <csignal>
 #include <fstream>
 
 #include "DosTime.h"
@@ -15,11 +16,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #endif
 
 namespace zemp {
+
+namespace {
+// Set from a signal handler or the console's control thread.
+volatile std::sig_atomic_t interrupted = 0;
+} // namespace
+
+bool Interrupted() { return interrupted != 0; }
 
 #ifdef _WIN32
 
@@ -54,6 +63,27 @@ fs::path ExecutableFolder() {
 }
 
 unsigned long ProcessId() { return GetCurrentProcessId(); }
+
+bool ProcessRuns(unsigned long pid) {
+    HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, pid);
+    if (!h) return GetLastError() == ERROR_ACCESS_DENIED;
+    const bool runs = WaitForSingleObject(h, 0) == WAIT_TIMEOUT;
+    CloseHandle(h);
+    return runs;
+}
+
+namespace {
+BOOL WINAPI OnConsoleControl(DWORD event) {
+    interrupted = 1;
+    // Closing the console, logging off or shutting down end the process when
+    // this returns: give the build the time to remove its temporary folder
+    // (the process ends as soon as it is done).
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) Sleep(4000);
+    return TRUE;
+}
+} // namespace
+
+void CatchInterruptions() { SetConsoleCtrlHandler(OnConsoleControl, TRUE); }
 
 void WriteOutput(int which, const std::string& utf8) {
     HANDLE h = GetStdHandle(which == 1 ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
@@ -95,6 +125,24 @@ fs::path ExecutableFolder() {
 }
 
 unsigned long ProcessId() { return static_cast<unsigned long>(getpid()); }
+
+bool ProcessRuns(unsigned long pid) {
+    if (pid == 0 || pid > 0x7FFFFFFF) return false;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+namespace {
+void OnSignal(int) { interrupted = 1; }
+} // namespace
+
+void CatchInterruptions() {
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    // A second signal ends the program at once, as the person insists.
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &action, nullptr);
+}
 
 void WriteOutput(int which, const std::string& utf8) {
     FILE* stream = which == 1 ? stdout : stderr;

@@ -31,6 +31,15 @@ bool QueryFile(const fs::path& path, TFileFacts& out);
 fs::path ExecutableFolder();
 
 unsigned long ProcessId();
+// Whether a process of that number runs (for temporary folders named after
+// the build that made them).
+bool ProcessRuns(unsigned long pid);
+
+// Ctrl-C, Ctrl-Break, closing the console or a termination signal no longer
+// end the program at once: they set a flag that the build polls, so that it
+// removes what it made before it ends.
+void CatchInterruptions();
+bool Interrupted();
 
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const fs::path& path);
 bool WriteWholeFile(const fs::path& path, std::span<const std::uint8_t> bytes);
