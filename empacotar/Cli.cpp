@@ -52,7 +52,7 @@ std::string Listing(const TManifest& m, const TDiscPlan& plan) {
         for (std::size_t i = 0; i < d.Links.size(); ++i) {
             const auto& l = d.Links[i];
             const auto& sc = m.Shortcuts[i];
-            std::string name = sc.LinkName == zpkg::kNono ? "(named after its target)" : Utf8(sc.LinkName);
+            std::string name = Utf8(LinkFileName(sc));
             if (sc.SubFolder != zpkg::kNono) name = Utf8(sc.SubFolder) + "\\" + name;
             out += "  " + name + " -> " +
                    ReferencedPath(d, zpkg::FormatFileRef(zpkg::TFileRef{l.GroupIndex, l.FolderIndex, l.FileIndex})) +
@@ -108,14 +108,14 @@ int Build(const std::vector<std::string>& args, const fs::path& dist, std::strin
     // Even a manifest with mistakes is planned, so that the staged files'
     // own mistakes are reported in the same run.
     PlanDisc(manifest, manifestPath.parent_path(), dist, plan, diag);
-    if (strict) diag.MakeWarningsErrors();
     err = diag.Report();
     if (Interrupted()) {
         err += manifestName + ": interrupted; nothing was written\n";
         return 130;
     }
-    if (diag.Errors() > 0) {
-        err += manifestName + ": " + diag.Counts() + "; nothing was written\n";
+    if (diag.Errors() > 0 || (strict && diag.Warnings() > 0)) {
+        err += manifestName + ": " + diag.Counts() + (diag.Errors() > 0 ? "" : " (--strict: warnings stop the build)") +
+               "; nothing was written\n";
         return 1;
     }
     std::string error;

@@ -3,6 +3,7 @@
 // and warning of one run, reported together in the order of the manifest's
 // lines.
 #include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -33,17 +34,14 @@ public:
     bool Empty() const { return items_.empty(); }
     const std::vector<TDiagnostic>& Items() const { return items_; }
 
-    // Under --strict a warning stops the build like an error.
-    void MakeWarningsErrors() {
-        for (auto& d : items_) d.Warning = false;
-    }
-
     // One line each, "file:line: what" or "file:line: warning: what", in line
-    // order (the manifest as a whole first), in the order found within a line.
+    // order (what concerns the manifest as a whole last), in the order found
+    // within a line.
     std::string Report() const {
         std::vector<TDiagnostic> sorted = items_;
+        auto rank = [](const TDiagnostic& d) { return d.Line > 0 ? d.Line : INT_MAX; };
         std::stable_sort(sorted.begin(), sorted.end(),
-                         [](const TDiagnostic& a, const TDiagnostic& b) { return a.Line < b.Line; });
+                         [&](const TDiagnostic& a, const TDiagnostic& b) { return rank(a) < rank(b); });
         std::string out;
         for (const auto& d : sorted) {
             out += fileName_;

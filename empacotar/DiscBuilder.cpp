@@ -266,10 +266,7 @@ private:
             const auto status = it->symlink_status(sec);
             e.Folder = fs::is_directory(it->status(sec));
             e.Link = fs::is_symlink(status);
-            if (!CheckName(line, e.Path, e.Path.filename(), e.Name)) {
-                incomplete_ = true;
-                continue;
-            }
+            if (!CheckName(line, e.Path, e.Path.filename(), e.Name)) continue;
             const std::string folded = FoldCase(e.Name);
             if (Excluded(text + e.Name, folded, e.Folder)) continue;
             // A link to a folder could lead back into the staging tree.
@@ -298,10 +295,7 @@ private:
         for (const auto& e : entries) {
             if (e.Folder) continue;
             TDiscFile file;
-            if (!CheckFile(line, e.Path, file)) {
-                incomplete_ = true;
-                continue;
-            }
+            if (!CheckFile(line, e.Path, file)) continue;
             file.DiscPath = rel / e.Path.filename();
             plan_.Description.Groups.back().Folders[folderIndex].Files.push_back(
                 zpkg::TRawFile{e.Name, static_cast<std::int32_t>(file.Size), file.DosDateTime});
@@ -422,16 +416,14 @@ fs::path DiscInstaller(const fs::path& folder) {
 
 bool HoldsDisc(const fs::path& folder) { return !DiscInstaller(folder).empty(); }
 
-namespace {
-
-// The name a shortcut gets: its own, or its target's file name less the
-// extension (the whole name when nothing would be left).
 std::string LinkFileName(const TManifestShortcut& sc) {
     if (sc.LinkName != zpkg::kNono) return sc.LinkName;
     const auto slash = sc.Target.Value.rfind('\\');
     const std::string name = slash == std::string::npos ? sc.Target.Value : sc.Target.Value.substr(slash + 1);
     return name.size() > 4 ? name.substr(0, name.size() - 4) : name;
 }
+
+namespace {
 
 void CheckInstaller(const TSetting& setting, const fs::path& image, const std::vector<std::uint8_t>& bytes,
                     TDiagnostics& diag) {
@@ -540,7 +532,7 @@ bool PlanDisc(const TManifest& m, const fs::path& manifestFolder, const fs::path
         if (!fresh)
             diag.Warn(sc.Line, "this shortcut and the one on line " + std::to_string(it->second) +
                                    " are both named \"" + zpkg::Cp1252ToUtf8(shown) +
-                                   "\" in the program group; the installer gives the later one another name");
+                                   "\" in the program group; the installer then names the later one \"" + zpkg::Cp1252ToUtf8(shown) + "1\"");
     }
 
     if (diag.Errors() != errorsBefore || !imageBytes) return false;

@@ -37,6 +37,11 @@ struct TDiscPlan {
     std::vector<TDiscInput> Inputs;
 };
 
+// The name a shortcut gets in the program group (without ".lnk"): its own,
+// or its target's file name less the last four characters (the whole name
+// when nothing would be left), code page 1252.
+std::string LinkFileName(const TManifestShortcut& shortcut);
+
 // The product name in the version resource of our installer program.
 inline constexpr const char* kInstallerProduct = "Instalador Marvolent";
 

@@ -106,7 +106,9 @@ void Tokenize(std::string_view text, TDiagnostics& diag, std::vector<TSection>& 
 // Slips that Windows or the reader would take silently: quotes that become
 // part of the value, and a comment written after a value.
 void WarnAboutValue(TDiagnostics& diag, const TEntry& e) {
-    const std::string& v = e.Value;
+    std::string v = e.Value;
+    // A registry value's data follows its name.
+    if (EqualsIgnoreCase(e.Key, "Value") && v.find('|') != std::string::npos) v = v.substr(v.find('|') + 1);
     if (v.size() >= 2 && v.front() == '"' && v.back() == '"')
         diag.Warn(e.Line, e.Key + ": the quotes are kept as part of the value; write it without them");
     const auto semicolon = v.find(';');
@@ -151,6 +153,7 @@ public:
     }
 
     bool Fail(int line, const std::string& what) { return diag_.Error(line, what); }
+    void Warn(int line, const std::string& what) { diag_.Warn(line, what); }
 
     // Text that goes into the description: code page 1252, at most 255 bytes.
     bool Stored(const TEntry& e, const std::string& utf8, std::string& out) {
@@ -188,7 +191,7 @@ public:
 
     // A folder path of the installing machine, written as Windows writes it:
     // backslashes, no name Windows refuses or keeps for a device.
-    bool WindowsFolder(const TEntry& e, bool allowSeparators) {
+    bool WindowsFolder(const TEntry& e, bool allowSeparators, const char* container) {
         if (e.Value.find('/') != std::string::npos) {
             std::string fixed = e.Value;
             std::replace(fixed.begin(), fixed.end(), '/', '\\');
@@ -196,8 +199,9 @@ public:
                                 "separated by backslashes: write \"" + fixed + "\"");
         }
         if (!zpkg::IsContainedName(e.Value) || !IsPortableName(e.Value, allowSeparators))
-            return Fail(e.Line, e.Key + " \"" + e.Value + "\" would leave its folder or holds a character Windows "
-                                "refuses in names (< > : \" | ? * or a trailing dot or blank)");
+            return Fail(e.Line, e.Key + " \"" + e.Value + "\" would leave " + container +
+                                    " or holds a character Windows refuses in names (< > : \" | ? * or a trailing "
+                                    "dot or blank)");
         if (zpkg::HasReservedDeviceName(e.Value))
             return Fail(e.Line, e.Key + " \"" + e.Value + "\" holds a name Windows keeps for a device (CON, PRN, AUX, "
                                 "NUL, COM1-COM9, LPT1-LPT9, with any extension); choose another name");
@@ -227,7 +231,7 @@ bool ReadPackage(const TSection& s, TManifest& m, TDiagnostics& diag) {
             if (key == "ProgramGroup") {
                 // Empty means the default: the display name.
                 if (e.Value.empty()) return true;
-                if (!r.WindowsFolder(e, true)) return false;
+                if (!r.WindowsFolder(e, true, "the programs menu")) return false;
                 p.ProgramGroup.Line = e.Line;
                 return r.Stored(e, e.Value, p.ProgramGroup.Value);
             }
@@ -318,6 +322,13 @@ bool ReadGroup(const TSection& s, TManifest& m, TDiagnostics& diag) {
         if (key == "BaseFolder") {
             g.BaseFolder.Line = e.Line;
             if (!CheckBaseFolder(r, e) || !r.Stored(e, e.Value, g.BaseFolder.Value)) return false;
+            // The Windows and system folders come without their backslash.
+            if ((e.Value.rfind("<WinDir>+", 0) == 0 || e.Value.rfind("<SysDir>+", 0) == 0) && e.Value.size() > 9 &&
+                e.Value[9] != '\\')
+                r.Warn(e.Line, "BaseFolder \"" + e.Value + "\" joins \"" + e.Value.substr(9) +
+                                   "\" to the folder's own name (C:\\WINDOWS" + e.Value.substr(9) +
+                                   "); for a folder inside it write \"" + e.Value.substr(0, 9) + "\\" +
+                                   e.Value.substr(9) + "\"");
             // The installer gives the base folder its trailing backslash. With a
             // token it is measured only on the machine that expands it; even the
             // shortest expansion, a drive root, leaves every stored text room.
@@ -470,7 +481,7 @@ bool ReadShortcut(const TSection& s, TManifest& m, TDiagnostics& diag) {
         if (e.Value.empty()) return true;
         if (key == "Name" && (e.Value.find('\\') != std::string::npos || e.Value.find('/') != std::string::npos))
             return r.Fail(e.Line, "Name \"" + e.Value + "\" must not hold a backslash; use SubFolder");
-        if (!r.WindowsFolder(e, key == "SubFolder")) return false;
+        if (!r.WindowsFolder(e, key == "SubFolder", "the program group")) return false;
         return r.Stored(e, e.Value, key == "Name" ? sc.LinkName : sc.SubFolder);
     });
     if (!r.Required(sc.Target, "Target")) return false;
@@ -545,8 +556,9 @@ bool ParseManifest(std::string_view text, TManifest& m, TDiagnostics& diag) {
     Tokenize(text, diag, sections);
     int packageLine = 0;
     for (const auto& s : sections) {
+        // What an unknown section held may have been meant for a group.
         if (s.Name.empty()) {
-            m.Incomplete = true;
+            if (!s.Entries.empty()) m.Incomplete = true;
             continue;
         }
         if (s.Name == "Package" || s.Name == "Registry") {

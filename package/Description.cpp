@@ -47,6 +47,13 @@ bool ReadHeader(ByteReader& in, TDescription& d, std::string& error) {
     return true;
 }
 
+// What stays of a base folder once its folder token is replaced: the token's
+// own folder comes from the installing machine and is not judged here.
+std::string TextAfterFolderToken(const std::string& baseFolder) {
+    const TFolderQueries none{[] { return std::string(); }, [](int) { return std::string(); }};
+    return ExpandFolderTokens(baseFolder, none);
+}
+
 bool ReadRecords(ByteReader& in, TDescription& d, std::string& error) {
     while (in.Remaining() > 0) {
         std::uint8_t tag;
@@ -60,6 +67,7 @@ bool ReadRecords(ByteReader& in, TDescription& d, std::string& error) {
             if (d.Groups.empty() || d.Groups.back().Folders.empty())
                 return Fail(error, "file record before any folder record of its group");
             if (!IsContainedName(f.Name)) return Fail(error, "file name leaves its folder: " + f.Name);
+            if (IsReservedDeviceName(f.Name)) return Fail(error, "file name is a device name: " + f.Name);
             d.Groups.back().Folders.back().Files.push_back(std::move(f));
         } else if (tag == kTagFolder) {
             TRawFolder folder;
@@ -73,6 +81,8 @@ bool ReadRecords(ByteReader& in, TDescription& d, std::string& error) {
             // its text is replaced before copying, so only the others must stay inside.
             if (!d.Groups.back().Folders.empty() && !IsContainedName(folder.Text))
                 return Fail(error, "folder text leaves its base folder: " + folder.Text);
+            if (!d.Groups.back().Folders.empty() && HasReservedDeviceName(folder.Text))
+                return Fail(error, "folder text names a device: " + folder.Text);
             d.Groups.back().Folders.push_back(std::move(folder));
         } else if (tag == kTagGroup) {
             TRawGroup g;
@@ -82,6 +92,8 @@ bool ReadRecords(ByteReader& in, TDescription& d, std::string& error) {
             // expanded, on the machine that installs.
             if (!HasFolderToken(g.BaseFolder) && !FitsWithBackslash(g.BaseFolder))
                 return Fail(error, "base folder passes 255 bytes with its backslash: " + g.BaseFolder);
+            if (HasReservedDeviceName(TextAfterFolderToken(g.BaseFolder)))
+                return Fail(error, "base folder names a device: " + g.BaseFolder);
             d.Groups.push_back(std::move(g));
         }
         // Other tags are skipped as one byte.
@@ -116,6 +128,36 @@ bool IsContainedName(const std::string& name) {
     return true;
 }
 
+bool IsReservedDeviceName(std::string_view component) {
+    // Windows takes the device part to end at the first dot or colon and drops
+    // the blanks before it, so "aux.txt", "nul." and "CON " all open the device.
+    std::string_view base = component.substr(0, component.find_first_of(".:"));
+    while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
+    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    auto is = [&](const char* name) {
+        for (std::size_t i = 0; i < 3; ++i)
+            if (upper(base[i]) != name[i]) return false;
+        return true;
+    };
+    if (base.size() == 3) return is("CON") || is("PRN") || is("AUX") || is("NUL");
+    if (base.size() != 4 || !(is("COM") || is("LPT"))) return false;
+    // "Naming Files, Paths, and Namespaces": the superscript digits of code
+    // page 1252 count as digits of a port name too.
+    const auto digit = static_cast<unsigned char>(base[3]);
+    return (digit >= '1' && digit <= '9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3;
+}
+
+bool HasReservedDeviceName(std::string_view path) {
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find_first_of("\\/", start);
+        if (end == std::string_view::npos) end = path.size();
+        if (IsReservedDeviceName(path.substr(start, end - start))) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 bool ParseDescription(std::span<const std::uint8_t> file, TDescription& d, std::string& error) {
     d = TDescription{};
     if (file.size() < 4) return Fail(error, "file too short for a description");
@@ -144,6 +186,9 @@ bool ParseLinkBlock(std::span<const std::uint8_t> file, TDescription& d, std::st
         // The shortcut lands in the program group folder + subfolder + name.
         if (!IsContainedName(l.SubFolder) || !IsContainedName(l.LinkName))
             return Fail(error, "shortcut name leaves the program group");
+        // The shortcut file is the name plus ".lnk", which Windows still takes for the device.
+        if (HasReservedDeviceName(l.SubFolder) || IsReservedDeviceName(l.LinkName))
+            return Fail(error, "shortcut name names a device");
         d.Links.push_back(std::move(l));
     }
     return true;

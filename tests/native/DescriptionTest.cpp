@@ -290,3 +290,76 @@ TEST(ReadPackage, WriterRefusesTextsOverAByte) {
     d.RegKeys.assign(256, "/1 \\K");
     EXPECT_FALSE(BuildDescription(d, 0, error));
 }
+
+TEST(ReadPackage, DeviceNames) {
+    struct Case {
+        const char* component;
+        bool device;
+    } cases[] = {
+        {"CON", true},        {"con", true},       {"Prn", true},      {"aux", true},       {"NUL", true},
+        {"COM1", true},       {"com9", true},      {"LPT1", true},     {"lpt9", true},      {"aux.txt", true},
+        {"Con.tar.gz", true}, {"nul.", true},      {"CON ", true},     {"nul .txt", true},  {"PRN. .", true},
+        {"COM\xB9", true},    {"lpt\xB2.doc", true},
+        {"CONSOLE", false},   {"COM0", false},     {"COM10", false},   {"LPT", false},      {"CO", false},
+        {" CON", false},      {"xaux", false},     {"aux_", false},    {"NULL.txt", false}, {"", false},
+        {".con", false},      {"COMA", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsReservedDeviceName(c.component), c.device) << c.component;
+        // Any component of a path, whichever separator comes before it.
+        EXPECT_EQ(HasReservedDeviceName(std::string("dados\\") + c.component + "\\x"), c.device) << c.component;
+        EXPECT_EQ(HasReservedDeviceName(std::string("dados/") + c.component), c.device) << c.component;
+    }
+    EXPECT_FALSE(HasReservedDeviceName("C:\\Program Files\\Exemplo\\"));
+    EXPECT_FALSE(HasReservedDeviceName(""));
+}
+
+TEST(ReadPackage, DeviceNamesInTheDescriptionAreRefused) {
+    // One place at a time gets the name; everything else is a plain name.
+    enum class Where { FileName, Folder, FirstFolder, BaseFolder, LinkSubFolder, LinkName };
+    struct Case {
+        Where where;
+        const char* text;
+        bool ok;
+    } cases[] = {
+        {Where::FileName, "aux.txt", false},
+        {Where::FileName, "nul.", false},
+        {Where::FileName, "CONSOLE.txt", true},
+        {Where::Folder, "dados\\Com1", false},
+        {Where::Folder, "LPT3.d\\x\\", false},
+        {Where::Folder, "dados\\COM10", true},
+        {Where::FirstFolder, "C:\\Autor\\con", true},  // replaced before copying
+        {Where::BaseFolder, "C:\\Jogos\\PRN", false},
+        {Where::BaseFolder, "<Arquiv>+Marvolent\\aux", false},
+        {Where::BaseFolder, "<WinDir>+\\nul\\x", false},
+        {Where::BaseFolder, "<Arquiv>+Marvolent\\Exemplo", true},
+        {Where::BaseFolder, "C:\\", true},
+        {Where::LinkSubFolder, "Utilit\xE1rios\\con", false},
+        {Where::LinkSubFolder, "Utilit\xE1rios", true},
+        {Where::LinkName, "Aux", false},  // the file is "Aux.lnk", still the device
+        {Where::LinkName, "Auxiliar", true},
+    };
+    for (const auto& c : cases) {
+        TDescription d;
+        TRawGroup g{0, "C:\\X", {{"C:\\Autor", {{"a.txt", 1, 1}}}, {"dados", {}}}};
+        d.Links = {{0, 0, 0, "nono", "nono", 0}};
+        switch (c.where) {
+        case Where::FileName: g.Folders[1].Files.push_back({c.text, 1, 1}); break;
+        case Where::Folder: g.Folders[1].Text = c.text; break;
+        case Where::FirstFolder: g.Folders[0].Text = c.text; break;
+        case Where::BaseFolder: g.BaseFolder = c.text; break;
+        case Where::LinkSubFolder: d.Links[0].SubFolder = c.text; break;
+        case Where::LinkName: d.Links[0].LinkName = c.text; break;
+        }
+        d.Groups.push_back(g);
+        std::string error;
+        auto tail = BuildDescription(d, 0, error);
+        ASSERT_TRUE(tail) << error;
+        TDescription back;
+        const bool read = ParseDescription(*tail, back, error) && ParseLinkBlock(*tail, back, error);
+        EXPECT_EQ(read, c.ok) << c.text << ": " << error;
+        if (!c.ok) {
+            EXPECT_NE(error.find("device"), std::string::npos) << c.text << ": " << error;
+        }
+    }
+}

@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <utime.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <ctime>
@@ -14,6 +18,7 @@
 
 #include "Cli.h"
 #include "DosTime.h"
+#include "ProgramImages.h"
 #include "PackageFormat.h"
 #include "ReadPackage.h"
 #include "UninstallLog.h"
@@ -23,7 +28,12 @@ using ::testing::HasSubstr;
 
 namespace {
 
-const std::string kImage = "MZ fake installer image";
+std::string Text(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+// A 32-bit Windows program with windows that names itself as our installer.
+const std::string kImage = Text(progimg::MakePeImage(0x14C, 2, "Instalador Marvolent"));
+// A DOS program.
+const std::string kProgram = Text(MakeDosImage());
 
 class EmpacotarTest : public ::testing::Test {
 public:
@@ -118,7 +128,7 @@ constexpr const char* kFullManifest =
     "Installer={dist}/Instalar.exe\r\n"
     "Uninstaller={dist}\\Purgex.exe\r\n"
     "StartFile=A.exe\n"
-    "BeforeRemoval=sistema/lib.dll\n"
+    "BeforeRemoval=sistema/limpa.com\n"
     "[Group]\n"
     "BaseFolder=<Arquiv>+Marvolent\\A\xC3\xA7\xC3\xA3o\n"
     "Source=app\n"
@@ -141,11 +151,12 @@ constexpr const char* kFullManifest =
     "Desktop=yes\n";
 
 TEST_F(EmpacotarTest, BuildsTheDescriptionAndTheDiscLayout) {
-    Write("app/A.exe", "12345");
+    Write("app/A.exe", kProgram);
     Write("app/a\xC3\xA7\xC3\xA3o.txt", "abc");
     Write("app/dados/imagens/x.bmp", "BMxx");
     fs::create_directories(P("app/vazio"));
-    Write("sys/sistema/lib.dll", "dll!!!");
+    // A DOS program without a header.
+    Write("sys/sistema/limpa.com", "\xB4\x4C\xCD\x21!!");
     Touch("app/A.exe", 2001, 2, 3, 4, 5, 7);
 
     ASSERT_EQ(Build(kFullManifest), 0) << err_;
@@ -163,7 +174,7 @@ TEST_F(EmpacotarTest, BuildsTheDescriptionAndTheDiscLayout) {
     EXPECT_EQ(d.RegValues[0].Data, "<DstPath>");
     EXPECT_EQ(d.RegValues[1].KeyIndex, 1);
     EXPECT_EQ(d.RegValues[1].Data, "<int>$10");
-    EXPECT_EQ(d.RequiredBytes, 5 + 3 + 11 + 4 + 6);
+    EXPECT_EQ(d.RequiredBytes, static_cast<std::int32_t>(kProgram.size()) + 3 + 11 + 4 + 6);
     EXPECT_EQ(d.StartFileRef, "0,0,0");
     EXPECT_EQ(d.PreRemovalRef, "1,1,0");
     EXPECT_EQ(d.UninstallerName, "Purgex.exe");
@@ -193,7 +204,7 @@ TEST_F(EmpacotarTest, BuildsTheDescriptionAndTheDiscLayout) {
     for (const auto& f : g0.Folders[0].Files) rootNames.push_back(f.Name);
     // Sorted without regard to case; the uninstaller comes last.
     EXPECT_EQ(rootNames, (std::vector<std::string>{"A.exe", "a\xE7\xE3o.txt", "Purgex.exe"}));
-    EXPECT_EQ(g0.Folders[0].Files[0].Size, 5);
+    EXPECT_EQ(g0.Folders[0].Files[0].Size, static_cast<std::int32_t>(kProgram.size()));
     // Local time, seconds rounded down to even.
     EXPECT_EQ(g0.Folders[0].Files[0].FileDate, zpkg::PackDosDateTime({2001, 2, 3, 4, 5, 6}));
     EXPECT_TRUE(g0.Folders[3].Files.empty());
@@ -214,7 +225,7 @@ TEST_F(EmpacotarTest, BuildsTheDescriptionAndTheDiscLayout) {
              {"a\xC3\xA7\xC3\xA3o.txt", "app/a\xC3\xA7\xC3\xA3o.txt"},
              {"Purgex.exe", "dist/Purgex.exe"},
              {"dados/imagens/x.bmp", "app/dados/imagens/x.bmp"},
-             {"sistema/lib.dll", "sys/sistema/lib.dll"}})
+             {"sistema/limpa.com", "sys/sistema/limpa.com"}})
         EXPECT_EQ(Bytes("OUT/" + disc), Bytes(staged)) << disc;
     EXPECT_TRUE(fs::is_directory(P("OUT/vazio")));
     EXPECT_TRUE(fs::is_empty(P("OUT/vazio")));
@@ -463,7 +474,9 @@ TEST_F(EmpacotarTest, DumpsADiscAndALogAndRefusesDamage) {
                                                       static_cast<std::streamsize>(log->size()));
     ASSERT_EQ(Run({"dump-log", P("x.und").string()}), 0) << err_;
     EXPECT_THAT(out_, HasSubstr("\"FantaName\": \"A\xC3\xA7\xC3\xA3o\""));
-    EXPECT_THAT(out_, HasSubstr("{\n      \"Levels\": 1,\n      \"Line\": \"/1 \\\\S\"\n    }"));
+    EXPECT_THAT(out_, HasSubstr("{\n      \"Levels\": 1,\n      \"Line\": \"/1 \\\\S\",\n      \"KeyName\": "
+                                "\"HKEY_CURRENT_USER\\\\S\"\n    }"));
+    EXPECT_THAT(out_, HasSubstr("\"FileDateText\": \"2025-04-12 12:00:00\""));
     EXPECT_THAT(out_, HasSubstr("\"BaseFolder\": \"C:\\\\A\xC3\xA7\xC3\xA3o\\\\\""));
     EXPECT_THAT(out_, HasSubstr("\"Created\": 1"));
 
@@ -487,5 +500,303 @@ TEST_F(EmpacotarTest, WrongCommandLinePrintsUsage) {
         EXPECT_THAT(err_, HasSubstr("usage: empacotar build MANIFEST OUTDIR"));
     }
 }
+
+} // namespace
+
+namespace {
+
+// What would build and then fail on the installing machine is refused at
+// build time, with the line and what to write instead.
+TEST_F(EmpacotarTest, RefusesWhatWouldFailWhenInstalling) {
+    const std::string group2 = "[Group]\nSource=sys\nBaseFolder=";  // BaseFolder on line 9
+    const std::vector<TErrorCase> cases = {
+        {"base folder with slashes", "", group2 + "C:/Programas/App\n",
+         "9: BaseFolder \"C:/Programas/App\" uses \"/\"; folders on the installing machine are separated by "
+         "backslashes: write \"C:\\Programas\\App\""},
+        {"base folder with a character Windows refuses", "", group2 + "<Arquiv>+Meu*App\n",
+         "9: BaseFolder \"<Arquiv>+Meu*App\" holds \"*\""},
+        {"base folder through a device", "", group2 + "C:\\App\\con.txt\\x\n",
+         "9: BaseFolder \"C:\\App\\con.txt\\x\" holds a name Windows keeps for a device"},
+        {"staged device name", "", "", "6: staged name \"" + P("app/Aux.txt").string() + "\" is a name Windows keeps",
+         [](EmpacotarTest& t) { t.Write("app/Aux.txt", "x"); }},
+        {"staged device folder", "", "", "6: staged name \"" + P("app/LPT9").string() + "\" is a name Windows keeps",
+         [](EmpacotarTest& t) { t.Write("app/LPT9/x.txt", "x"); }},
+        {"subfolder with slashes", "", "[Shortcut]\nTarget=leia.txt\nSubFolder=Docs/Mais\n",
+         "9: SubFolder \"Docs/Mais\" uses \"/\""},
+        {"program group with slashes", "ProgramGroup=Marvolent/App\n", "", "4: ProgramGroup \"Marvolent/App\" uses"},
+        {"shortcut named like a device", "", "[Shortcut]\nTarget=leia.txt\nName=prn\n",
+         "9: Name \"prn\" holds a name Windows keeps for a device"},
+        {"data token in the wrong case", "", "[Registry]\nKey=HKCU\\x\nValue=a|<Int>5\n",
+         "9: \"<Int>\" is not a data token; the tokens are <HostDrive>, <DstPath>"},
+        {"misspelt data token", "", "[Registry]\nKey=HKCU\\x\nValue=a|<dword>5\n", "9: \"<dword>\" is not a data token"},
+        {"token in lower case", "", "[Registry]\nKey=HKCU\\x\nValue=a|<hostdrive>\n", "9: \"<hostdrive>\" is not"},
+        {"escaped text that is still a token", "", "[Registry]\nKey=HKCU\\x\nValue=a|<<int>5\n",
+         "9: \"<<int>5\" would still be read as the token <int>"},
+        {"text as installer", "", "", "3: installer program \"" + P("dist/Instalar.exe").string() + "\" is not the installer",
+         [](EmpacotarTest& t) { t.Write("dist/Instalar.exe", "MZ but only text"); }},
+        {"another program as installer", "", "", "3: installer program", [](EmpacotarTest& t) {
+             t.Write("dist/Instalar.exe", Text(progimg::MakePeImage(0x14C, 2, "Editor Marvolent")));
+         }},
+        {"console installer", "", "", "3: installer program", [](EmpacotarTest& t) {
+             t.Write("dist/Instalar.exe", Text(progimg::MakePeImage(0x14C, 3, "Instalador Marvolent")));
+         }},
+        {"64-bit installer", "", "", "3: installer program", [](EmpacotarTest& t) {
+             t.Write("dist/Instalar.exe", Text(progimg::MakePeImage(0x8664, 2, "Instalador Marvolent")));
+         }},
+        {"text as start file", "StartFile=leia.txt\n", "",
+         "4: StartFile \"leia.txt\" is not a program Windows can start: it is not a .exe or .com file"},
+        {"text named .exe as start file", "StartFile=leia.exe\n", "", "4: StartFile \"leia.exe\" is not a program",
+         [](EmpacotarTest& t) { t.Write("app/leia.exe", "leia"); }},
+        {"64-bit start file", "StartFile=x64.exe\n", "", "4: StartFile \"x64.exe\" is not a program",
+         [](EmpacotarTest& t) { t.Write("app/x64.exe", Text(progimg::MakePeImage(0x8664))); }},
+        {"library before removal", "BeforeRemoval=lib.dll\n", "", "4: BeforeRemoval \"lib.dll\" is not a program",
+         [](EmpacotarTest& t) { t.Write("app/lib.dll", Text(progimg::MakePeImage())); }},
+        {"uninstaller and another group at the disc root", "Uninstaller={dist}/Purgex.exe\n", group2 + "<WinDir>\n",
+         "9: group 2 has files at the disc root, where the uninstaller (line 4) lies as a file of the first group",
+         [](EmpacotarTest& t) {
+             fs::remove(t.P("app/leia.txt"));
+             t.Write("app/docs/leia.txt", "leia");
+             t.Write("sys/b.txt", "b");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Title);
+        fs::remove_all(P("app"));
+        fs::remove_all(P("sys"));
+        Write("dist/Instalar.exe", kImage);
+        Write("app/leia.txt", "leia");
+        Write("sys/s/x.txt", "x");
+        if (c.Stage) c.Stage(*this);
+        EXPECT_EQ(Build(SmallManifest(c.PackageLines, c.Rest)), 1);
+        EXPECT_THAT(err_, HasSubstr(P("m.manifest").string() + ":" + c.Message));
+        EXPECT_THAT(err_, HasSubstr("1 error, 0 warnings; nothing was written"));
+        EXPECT_FALSE(fs::exists(P("OUT")));
+    }
+}
+
+TEST_F(EmpacotarTest, AcceptsEscapedTextAndEveryKindOfStartableProgram) {
+    Write("app/dos.exe", Text(MakeDosImage()));
+    Write("app/win16.exe", Text(MakeNeImage()));
+    Write("app/win32.EXE", Text(progimg::MakePeImage(0x14C, 3)));
+    Write("app/plain.com", "\xB4\x4C\xCD\x21");
+    for (const std::string program : {"dos.exe", "win16.exe", "win32.EXE", "plain.com"}) {
+        SCOPED_TRACE(program);
+        ASSERT_EQ(Build(SmallManifest("StartFile=" + program + "\nBeforeRemoval=dos.exe\n",
+                                      "[Registry]\nKey=HKCU\\x\nValue=Nota|<<b>negrito</b>\nValue=Lt|a<b\n")),
+                  0)
+            << err_;
+        const auto d = ReadDisc();
+        EXPECT_EQ(d.RegValues[0].Data, "<b>negrito</b>");
+        EXPECT_EQ(d.RegValues[1].Data, "a<b");
+    }
+}
+
+// Every mistake of one run is reported together, in the order of the
+// manifest's lines whatever check finds it, and nothing is written.
+TEST_F(EmpacotarTest, ReportsEveryMistakeOfARunInLineOrder) {
+    Write("app/leia.txt", "leia");
+    Write("app/CON.txt", "x");
+    ASSERT_EQ(Build("[Package]\n"              // 1
+                    "DisplayName=\"T\"\n"      // 2: a warning
+                    "StartFile=nada.exe\n"     // 3: found when the files are known
+                    "Installer=dist/Instalar.exe\n"
+                    "Demo=talvez\n"            // 5
+                    "[Group]\n"                // 6
+                    "BaseFolder=C:/T\n"        // 7
+                    "Source=app\n"             // 8: CON.txt
+                    "[Registry]\n"             // 9
+                    "Key=HKCU\\x\n"            // 10
+                    "Value=a|<dword>1\n"       // 11
+                    "[Shortcut]\n"             // 12
+                    "Target=leia.txt\n"        // 13
+                    "Name=Leia\n"              // 14
+                    "[Arquivos]\n"),           // 15
+              1);
+    const std::string m = P("m.manifest").string();
+    EXPECT_EQ(err_, m + ":2: warning: DisplayName: the quotes are kept as part of the value; write it without them\n" +
+                        m + ":3: StartFile \"nada.exe\" is not a file of the package (write its path on the disc, e.g. "
+                        "dados\\leia.txt)\n" +
+                        m + ":5: Demo must be yes or no, not \"talvez\"\n" + m +
+                        ":7: BaseFolder \"C:/T\" uses \"/\"; folders on the installing machine are separated by "
+                        "backslashes: write \"C:\\T\"\n" +
+                        m + ":8: staged name \"" + P("app/CON.txt").string() +
+                        "\" is a name Windows keeps for a device (CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, with any "
+                        "extension); rename it\n" +
+                        m + ":11: \"<dword>\" is not a data token; the tokens are <HostDrive>, <DstPath>, "
+                        "<DstPath>+subfolder, <int>number and <bol>true or false, spelt exactly so (to store a text "
+                        "that begins with \"<\", write \"<<\")\n" +
+                        m + ":15: unknown section [Arquivos] (sections are [Package], [Group], [Registry] and "
+                        "[Shortcut])\n" +
+                        m + ": 6 errors, 1 warning; nothing was written\n");
+    EXPECT_EQ(out_, "");
+    EXPECT_FALSE(fs::exists(P("OUT")));
+    EXPECT_TRUE(Leftovers().empty());
+}
+
+// Warnings do not stop the build, unless --strict is given.
+TEST_F(EmpacotarTest, WarningsStopTheBuildOnlyWhenStrict) {
+    struct TCase {
+        const char* Title;
+        std::string PackageLines, Rest, Message;  // the message after "m.manifest:"
+        std::function<void(EmpacotarTest&)> Stage = nullptr;
+    };
+    const std::vector<TCase> cases = {
+        {"thumbnails", "", "", "6: warning: \"" + P("app/docs/Thumbs.db").string() + "\" is seldom meant to ship",
+         [](EmpacotarTest& t) { t.Write("app/docs/Thumbs.db", "x"); }},
+        {"finder data", "", "", "6: warning: \"" + P("app/.DS_Store").string() + "\" is seldom meant to ship",
+         [](EmpacotarTest& t) { t.Write("app/.DS_Store", "x"); }},
+        {"editor backup", "", "", "6: warning: \"" + P("app/leia.txt~").string() + "\" is seldom meant to ship",
+         [](EmpacotarTest& t) { t.Write("app/leia.txt~", "x"); }},
+        {"version control kept", "", "KeepVersionControl=yes\n",
+         "6: warning: \"" + P("app/.svn").string() + "\" is seldom meant to ship",
+         [](EmpacotarTest& t) { t.Write("app/.svn/entries", "x"); }},
+        {"two shortcuts of one name", "", "[Shortcut]\nTarget=leia.txt\n[Shortcut]\nTarget=dados\\Leia.txt\n",
+         "9: warning: this shortcut and the one on line 7 are both named \"Leia\" in the program group; the "
+         "installer then names the later one \"Leia1\"",
+         [](EmpacotarTest& t) { t.Write("app/dados/Leia.txt", "x"); }},
+        {"a file linked from outside", "", "", "6: warning: \"" + P("app/fora.txt").string() + "\" is a link to a file outside",
+         [](EmpacotarTest& t) {
+             t.Write("fora.txt", "x");
+             fs::create_symlink(t.P("fora.txt"), t.P("app/fora.txt"));
+         }},
+        {"an empty group", "", "[Group]\nBaseFolder=C:\\Vazio\nSource=sys\n", "7: warning: the group has no files",
+         [](EmpacotarTest& t) { fs::create_directories(t.P("sys/vazio")); }},
+        {"quotes around a value", "", "[Registry]\nKey=HKCU\\x\nValue=a|\"b\"\n",
+         "9: warning: Value: the quotes are kept as part of the value"},
+        {"a comment after a value", "", "[Registry]\nKey=HKCU\\x\nValue=a|b ; the default\n",
+         "9: warning: Value: \";\" starts a comment only at the start of a line; here \"; the default\" is part of "
+         "the value"},
+        {"a folder of Windows joined to a name", "", "[Group]\nBaseFolder=<WinDir>+Fontes\nSource=sys\n",
+         "8: warning: BaseFolder \"<WinDir>+Fontes\" joins \"Fontes\" to the folder's own name",
+         [](EmpacotarTest& t) { t.Write("sys/s/x.txt", "x"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Title);
+        fs::remove_all(P("app"));
+        fs::remove_all(P("sys"));
+        fs::remove_all(P("OUT"));
+        fs::remove(P("fora.txt"));
+        Write("app/leia.txt", "leia");
+        if (c.Stage) c.Stage(*this);
+        const std::string manifest = SmallManifest(c.PackageLines, c.Rest);
+        EXPECT_EQ(Build(manifest), 0) << err_;
+        EXPECT_THAT(err_, HasSubstr(P("m.manifest").string() + ":" + c.Message));
+        EXPECT_EQ(std::count(err_.begin(), err_.end(), '\n'), 1) << err_;
+        EXPECT_THAT(out_, HasSubstr("; 0 errors, 1 warning\n"));
+        EXPECT_TRUE(fs::exists(P("OUT/Instalar.exe")));
+
+        fs::remove_all(P("OUT"));
+        EXPECT_EQ(Run({"build", "--strict", P("m.manifest").string(), P("OUT").string()}), 1);
+        EXPECT_THAT(err_, HasSubstr(": 0 errors, 1 warning (--strict: warnings stop the build); nothing was written\n"));
+        EXPECT_FALSE(fs::exists(P("OUT")));
+    }
+}
+
+TEST_F(EmpacotarTest, ExclusionsAndVersionControlChooseTheFiles) {
+    for (const char* file : {"leia.txt", ".git/config", ".gitignore", "src/.svn/entries", "src/main.obj",
+                             "src/main.c", "docs/rascunhos/a.txt", "docs/final.txt", "docs/final.TMP", "Notas.tmp"})
+        Write(std::string("app/") + file, "x");
+    ASSERT_EQ(Build(SmallManifest("", "Exclude=*.tmp\nExclude=docs/rascunhos\nExclude=SRC\\*.OBJ\n")), 0) << err_;
+    EXPECT_EQ(err_, "");
+    std::vector<std::string> paths;
+    const auto d = ReadDisc();
+    for (const auto& folder : d.Groups[0].Folders)
+        for (const auto& f : folder.Files) paths.push_back(folder.Text + f.Name);
+    EXPECT_EQ(paths, (std::vector<std::string>{"leia.txt", "docs\\final.txt", "src\\main.c"}));
+    EXPECT_FALSE(fs::exists(P("OUT/.git")));
+
+    // Kept on request, with a warning for each.
+    ASSERT_EQ(Build(SmallManifest("", "KeepVersionControl=yes\n")), 0) << err_;
+    EXPECT_TRUE(fs::exists(P("OUT/.git/config")));
+    EXPECT_TRUE(fs::exists(P("OUT/src/.svn/entries")));
+    EXPECT_THAT(out_, HasSubstr("0 errors, 3 warnings"));
+}
+
+TEST_F(EmpacotarTest, ListsWhatTheDiscInstallsAndDumpsItReadably) {
+    Write("app/A.exe", kProgram);
+    Write("app/a\xC3\xA7\xC3\xA3o.txt", "abc");
+    Write("app/dados/imagens/x.bmp", "BMxx");
+    Write("sys/sistema/limpa.com", "\xB4\x4C\xCD\x21!!");
+    Touch("app/A.exe", 2001, 2, 3, 4, 5, 7);
+    ASSERT_EQ(Build(kFullManifest), 0) << err_;
+    for (const std::string& line : std::vector<std::string>
+         {"group 1: <Arquiv>+Marvolent\\A\xC3\xA7\xC3\xA3o\n", "  (top folder)  3 files, ",
+          "  dados\\imagens\\  1 file, 4 bytes\n", "group 2: <SysDir>\n",
+          "shortcuts in the program group \"A\xC3\xA7\xC3\xA3o Marvolent\":\n",
+          "  Doc\\Extra\\Leia -> <Arquiv>+Marvolent\\A\xC3\xA7\xC3\xA3o\\a\xC3\xA7\xC3\xA3o.txt, starts in its folder, "
+          "also on the desktop\n",
+          "registry:\n  HKEY_CURRENT_USER\\Software\\Marvolent\n    (default) = <DstPath>\n"
+          "  HKEY_LOCAL_MACHINE\\Software\\M\n    N = <int>$10\n",
+          "start file: <Arquiv>+Marvolent\\A\xC3\xA7\xC3\xA3o\\A.exe\n",
+          "before removal: <SysDir>\\sistema\\limpa.com\n", "uninstaller: Purgex.exe\n",
+          "  x -> <Arquiv>+Marvolent\\A\xC3\xA7\xC3\xA3o\\dados\\imagens\\x.bmp\n",
+          "disc written to " + P("OUT").string() + ": 5 files, "})
+        EXPECT_THAT(out_, HasSubstr(line));
+    EXPECT_EQ(Run({"build", P("m.manifest").string(), P("OUT").string(), "--quiet"}), 0) << err_;
+    EXPECT_EQ(out_.rfind("disc written to ", 0), 0u) << out_;
+    EXPECT_EQ(std::count(out_.begin(), out_.end(), '\n'), 1);
+
+    // The stored fields stay, each with a readable companion.
+    ASSERT_EQ(Run({"dump", P("OUT/Instalar.exe").string()}), 0) << err_;
+    for (const std::string& field : std::vector<std::string>
+         {"\"FileDate\": " + std::to_string(zpkg::PackDosDateTime({2001, 2, 3, 4, 5, 6})) +
+              ",\n              \"FileDateText\": \"2001-02-03 04:05:06\"",
+          std::string("\"StartFileRef\": \"0,0,0\",\n  \"StartFilePath\": \"<Arquiv>+Marvolent\\\\A\xC3\xA7\xC3\xA3o\\\\A.exe\""),
+          std::string("\"PreRemovalRef\": \"1,1,0\",\n  \"PreRemovalPath\": \"<SysDir>\\\\sistema\\\\limpa.com\""),
+          std::string("\"RegKeyNames\": [\n    \"HKEY_CURRENT_USER\\\\Software\\\\Marvolent\",\n"
+                      "    \"HKEY_LOCAL_MACHINE\\\\Software\\\\M\"\n  ]"),
+          std::string("\"Key\": 1,\n      \"KeyName\": \"HKEY_LOCAL_MACHINE\\\\Software\\\\M\""),
+          std::string("\"FileIndex\": 0,\n      \"TargetPath\": \"<Arquiv>+Marvolent\\\\A\xC3\xA7\xC3\xA3o\\\\dados\\\\imagens\\\\x.bmp\"")})
+        EXPECT_THAT(out_, HasSubstr(field));
+}
+
+TEST_F(EmpacotarTest, HelpAndVersionSucceed) {
+    EXPECT_EQ(Run({"--help"}), 0);
+    EXPECT_THAT(out_, HasSubstr("usage: empacotar build MANIFEST OUTDIR"));
+    EXPECT_EQ(err_, "");
+    EXPECT_EQ(Run({"--version"}), 0);
+    EXPECT_EQ(out_.rfind("empacotar ", 0), 0u);
+    EXPECT_EQ(Run({"build", "--fast", "m", "o"}), 2);
+    EXPECT_THAT(err_, HasSubstr("unknown option --fast"));
+}
+
+#ifdef ZTEST_EMPACOTAR
+// Ctrl-C while the disc is written: the real program removes its temporary
+// folder and says so; the folders an earlier interrupted build left behind
+// are removed by the next build.
+TEST_F(EmpacotarTest, AnInterruptedBuildLeavesNothingBehind) {
+    for (int i = 0; i < 4000; ++i) Write("app/f" + std::to_string(i) + ".txt", std::string(4096, 'x'));
+    Write("m.manifest", SmallManifest("", ""));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execl(ZTEST_EMPACOTAR, ZTEST_EMPACOTAR, "build", P("m.manifest").c_str(), P("OUT").c_str(), nullptr);
+        _exit(127);
+    }
+    const fs::path temp = P("OUT.tmp-" + std::to_string(child));
+    for (int i = 0; i < 20000 && !fs::exists(temp); ++i) usleep(500);
+    ASSERT_TRUE(fs::exists(temp)) << "the build never began to write";
+    kill(child, SIGINT);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    EXPECT_FALSE(fs::exists(temp));
+    EXPECT_FALSE(fs::exists(P("OUT")));
+
+    // A build killed outright leaves its folders; the next one removes them,
+    // and puts a previous disc that was moved aside back first.
+    const pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    waitpid(gone, &status, 0);
+    Write("OUT.tmp-" + std::to_string(gone) + "/half.txt", "x");
+    ASSERT_EQ(Build(SmallManifest("", "")), 0) << err_;
+    EXPECT_FALSE(fs::exists(P("OUT.tmp-" + std::to_string(gone))));
+    EXPECT_TRUE(Leftovers().empty());
+}
+#endif
 
 } // namespace

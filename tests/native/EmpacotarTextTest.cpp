@@ -66,7 +66,8 @@ TEST(EmpacotarManifest, FileLevelErrorsNameTheFile) {
         TManifest m;
         std::string error;
         EXPECT_FALSE(ParseManifest(c.Text, "m.manifest", m, error)) << c.Text;
-        EXPECT_EQ(error.substr(0, std::string(c.Message).size()), c.Message) << error;
+        // Every mistake is reported; this one among them.
+        EXPECT_NE(error.find(c.Message), std::string::npos) << error;
     }
 }
 

@@ -3,8 +3,13 @@
 // checks its command line and its log.
 #include <gtest/gtest.h>
 
+#include <shlobj.h>
+
+#include <algorithm>
+
 #include "ByteWriter.h"
 #include "PackageFormat.h"
+#include "SystemState.h"
 #include "UninstallLog.h"
 #include "Uia.h"
 #include "WinTestUtil.h"
@@ -108,6 +113,54 @@ TEST(StartupWin, InstallerReadsItsDescriptionOrRefusesADamagedOne) {
     const std::string flippedPath = folder / "Danificado.exe";
     ASSERT_TRUE(wintest::WriteFileBytes(flippedPath, flipped));
     ExpectBoxThenEnd(flippedPath, "", "Problemas", Message6(flippedPath), 1);
+}
+
+// The names of the files directly in a folder.
+std::vector<std::string> FilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::string name = found.cFileName;
+        if (name != "." && name != "..") names.push_back(name);
+    } while (FindNextFileA(find, &found));
+    FindClose(find);
+    return names;
+}
+
+TEST(StartupWin, InstallerRefusesADeviceNameInItsDescription) {
+    // A file the disc would copy as "aux.txt" opens the AUX device on Windows:
+    // the description is refused like a damaged one, before anything is made.
+    wintest::TempFolder folder("zdevice");
+    const auto image = wintest::ReadFileBytes(Installer());
+    ASSERT_FALSE(image.empty());
+    zpkg::TDescription d;
+    d.DisplayName = "Exemplo Dispositivo";
+    d.GroupName = "nono";
+    d.RequiredBytes = 6;
+    zpkg::TRawGroup g;
+    g.BaseFolder = "<Arquiv>+Marvolent\\ExemploDispositivo";
+    g.Folders.push_back({"", {{"leia.txt", 3, 0x5A8C6000}, {"aux.txt", 3, 0x5A8C6000}}});
+    d.Groups.push_back(g);
+    std::string error;
+    const auto description = zpkg::BuildDescription(d, static_cast<std::int64_t>(image.size()), error);
+    ASSERT_TRUE(description) << error;
+    std::vector<unsigned char> disc = image;
+    disc.insert(disc.end(), description->begin(), description->end());
+    const std::string path = folder / "Instalar.exe";
+    ASSERT_TRUE(wintest::WriteFileBytes(path, disc));
+    ASSERT_TRUE(wintest::WriteFileBytes(folder / "leia.txt", {'o', 'i', '\n'}));
+
+    ExpectBoxThenEnd(path, "", "Problemas", Message6(path), 1);
+
+    const std::string programFiles = wintest::SpecialFolder(CSIDL_PROGRAM_FILES);
+    ASSERT_FALSE(programFiles.empty());
+    EXPECT_EQ(GetFileAttributesA((programFiles + "\\Marvolent\\ExemploDispositivo").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_FALSE(wintest::KeyExists(HKEY_LOCAL_MACHINE, std::string(wintest::kUninstallRoot) + d.DisplayName));
+    auto left = FilesIn(folder.Path());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"Instalar.exe", "leia.txt"}));
 }
 
 TEST(StartupWin, UninstallerChecksItsCommandLineAndLog) {
