@@ -123,3 +123,31 @@ TEST(EmpacotarJson, PrettyPrintsWithTwoSpaces) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(EmpacotarManifest, ExclusionPatterns) {
+    const struct {
+        const char* Pattern;
+        const char* Path;
+        bool Matches;
+    } cases[] = {
+        {"*.tmp", "a.tmp", true},
+        {"*.tmp", "dados\\sub\\A.TMP", true},  // a bare name matches at any depth, in any case
+        {"*.tmp", "a.tmp.txt", false},
+        {"?.txt", "a.txt", true},
+        {"?.txt", "ab.txt", false},
+        {"dados\\*.bak", "dados\\x.bak", true},
+        {"dados\\*.bak", "dados\\sub\\x.bak", false},  // "*" stays within one name
+        {"dados\\*", "outros\\dados\\x", false},      // a path is matched from the staged folder
+        {"*\\x.bak", "dados\\x.bak", true},
+        {"D\xC1" "DOS\\*", "d\xE1" "dos\\x", true},  // folded as Windows folds code page 1252
+        {"*", "qualquer", true},
+        {"*a*b", "xaxxb", true},
+        {"*a*b", "xaxxbx", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MatchesExclusion(c.Pattern, c.Path), c.Matches) << c.Pattern << " / " << c.Path;
+}
+
+} // namespace

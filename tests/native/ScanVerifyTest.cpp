@@ -144,9 +144,10 @@ TEST_F(ScanVerifyTest, ScanBuildAndDumpMakeTheDiscOfAFolder) {
     std::vector<std::pair<std::string, std::string>> links;
     for (const auto& l : d.Links)
         links.emplace_back(DiscPathOf(d, l.GroupIndex, l.FolderIndex, l.FileIndex), l.LinkName);
-    EXPECT_EQ(links, (std::vector<std::pair<std::string, std::string>>{{"calc.exe", "calc"},
-                                                                       {"Editor.exe", "Editor"},
-                                                                       {"Purgex.exe", "Desinstalar Editor A\xE7\xE3o"}}));
+    using TLinks = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(links, (TLinks{{"calc.exe", "calc"},
+                             {"Editor.exe", "Editor"},
+                             {"Purgex.exe", "Desinstalar Editor A\xE7\xE3o"}}));
 
     ASSERT_EQ(Run({"dump", "OUT/Instalar.exe"}), 0) << err_;
     EXPECT_THAT(out_, HasSubstr("\"DisplayName\": \"Editor A\xC3\xA7\xC3\xA3o\""));
