@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <vector>
 
 #include "Cp1252.h"
 #include "DiscBuilder.h"
-#include "DosTime.h"
+#include "Dump.h"
 #include "Manifest.h"
 #include "Model.h"
 #include "PackageFormat.h"
@@ -32,14 +31,6 @@ fs::path OnDisc(const fs::path& root, const std::string& cp1252) {
         start = cut + 1;
     }
     return p;
-}
-
-std::string ShownDate(std::uint32_t dos) {
-    const zpkg::TCalendarTime t = zpkg::UnpackDosDateTime(dos);
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.Year, t.Month, t.Day, t.Hour, t.Minute,
-                  t.Second);
-    return text;
 }
 
 bool Names(const zpkg::TDescription& d, const zpkg::TFileRef& r) {
@@ -139,8 +130,8 @@ private:
                     Differs("size differs: " + shown + " (description " + std::to_string(file.Size) +
                             " bytes, disc " + std::to_string(facts.Size) + ")");
                 if (facts.DosDateTime != file.FileDate)
-                    Differs("date differs: " + shown + " (description " + ShownDate(file.FileDate) + ", disc " +
-                            ShownDate(facts.DosDateTime) + ")");
+                    Differs("date differs: " + shown + " (description " + DosDateText(file.FileDate) + ", disc " +
+                            DosDateText(facts.DosDateTime) + ")");
             }
         }
     }
