@@ -50,6 +50,22 @@ std::string ReferencedPath(const zpkg::TDescription& d, const std::string& ref) 
     return zpkg::Cp1252ToUtf8(WithBackslash(g.BaseFolder) + text + f.Files[static_cast<std::size_t>(r.File)].Name);
 }
 
+namespace {
+
+// A file reference of the log as the installed path it names: the log holds
+// base folders and folder texts as the installation made them.
+std::string LoggedPath(const zpkg::TGroupList& groups, const std::string& ref) {
+    zpkg::TFileRef r;
+    const zpkg::TZData* file = zpkg::ParseFileRef(ref, r) ? zpkg::ResolveFileRef(groups, r) : nullptr;
+    if (!file) return std::string();
+    const auto& g = *groups[static_cast<std::size_t>(r.Group)];
+    const std::string text =
+        static_cast<std::size_t>(r.Folder) < g.Folders.size() ? g.Folders[static_cast<std::size_t>(r.Folder)].Text : "";
+    return zpkg::Cp1252ToUtf8(WithBackslash(g.BaseFolder) + WithBackslash(text) + file->Name);
+}
+
+} // namespace
+
 std::string DosDateText(std::uint32_t dosDateTime) {
     const auto t = zpkg::UnpackDosDateTime(dosDateTime);
     char text[32];
@@ -174,6 +190,7 @@ bool DumpUninstallLog(std::span<const std::uint8_t> file, std::string& json, std
                .Add("RegKeys", std::move(keys))
                .Add("TotalBytes", Num(h.TotalBytes))
                .Add("PreRemovalRef", Text(h.PreRemovalRef))
+               .Add("PreRemovalPath", TJson::String(LoggedPath(log.Groups, h.PreRemovalRef)))
                .Add("UninstallKey", Text(h.UninstallKey))
                .Add("GroupFolder", Text(h.GroupFolder))
                .Add("LinkList", TextList(log.LinkList.value_or(std::vector<std::string>{})))

@@ -467,6 +467,7 @@ TEST_F(EmpacotarTest, DumpsADiscAndALogAndRefusesDamage) {
     source.DisplayName = "A\xE7\xE3o";
     source.RegKeys = {"/1 \\S"};
     source.RegKeyLevels = {1};
+    source.PreRemovalRef = "0,0,0";
     source.Groups = &groups;
     const auto log = zpkg::BuildUninstallLog(source);
     ASSERT_TRUE(log);
@@ -477,6 +478,7 @@ TEST_F(EmpacotarTest, DumpsADiscAndALogAndRefusesDamage) {
     EXPECT_THAT(out_, HasSubstr("{\n      \"Levels\": 1,\n      \"Line\": \"/1 \\\\S\",\n      \"KeyName\": "
                                 "\"HKEY_CURRENT_USER\\\\S\"\n    }"));
     EXPECT_THAT(out_, HasSubstr("\"FileDateText\": \"2025-04-12 12:00:00\""));
+    EXPECT_THAT(out_, HasSubstr("\"PreRemovalRef\": \"0,0,0\",\n  \"PreRemovalPath\": \"C:\\\\A\xC3\xA7\xC3\xA3o\\\\x.txt\""));
     EXPECT_THAT(out_, HasSubstr("\"BaseFolder\": \"C:\\\\A\xC3\xA7\xC3\xA3o\\\\\""));
     EXPECT_THAT(out_, HasSubstr("\"Created\": 1"));
 
