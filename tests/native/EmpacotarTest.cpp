@@ -17,6 +17,7 @@
 #include <functional>
 
 #include "Cli.h"
+#include "EmpacotarScratch.h"
 #include "DosTime.h"
 #include "ProgramImages.h"
 #include "PackageFormat.h"
@@ -35,63 +36,22 @@ const std::string kImage = Text(progimg::MakePeImage(0x14C, 2, "Instalador Marvo
 // A DOS program.
 const std::string kProgram = Text(MakeDosImage());
 
-class EmpacotarTest : public ::testing::Test {
+class EmpacotarTest : public TEmpacotarScratch {
 public:
-    void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("empacotar-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-                 std::to_string(getpid()));
-        fs::remove_all(root_);
-        fs::create_directories(root_ / "dist");
+    // The staged folders of a table's case: app/ with leia.txt, sys/ with a
+    // subfolder, the installer as built, and what the case stages itself.
+    void Restage(const std::function<void(EmpacotarTest&)>& stage) {
+        fs::remove_all(P("app"));
+        fs::remove_all(P("sys"));
         Write("dist/Instalar.exe", kImage);
-        Write("dist/Purgex.exe", "uninstaller");
-    }
-    void TearDown() override { fs::remove_all(root_); }
-
-    fs::path P(const std::string& rel) const { return root_ / rel; }
-
-    void Write(const std::string& rel, const std::string& content) {
-        fs::create_directories(P(rel).parent_path());
-        std::ofstream(P(rel), std::ios::binary) << content;
-    }
-
-    // Sets a file's modification time to a local calendar time.
-    void Touch(const std::string& rel, int year, int month, int day, int hour, int minute, int second) {
-        std::tm t{};
-        t.tm_year = year - 1900;
-        t.tm_mon = month - 1;
-        t.tm_mday = day;
-        t.tm_hour = hour;
-        t.tm_min = minute;
-        t.tm_sec = second;
-        t.tm_isdst = -1;
-        const utimbuf times{std::mktime(&t), std::mktime(&t)};
-        ASSERT_EQ(utime(P(rel).c_str(), &times), 0);
-    }
-
-    int Run(std::vector<std::string> args) {
-        out_.clear();
-        err_.clear();
-        return zemp::RunCommand(args, P("dist"), out_, err_);
+        Write("app/leia.txt", "leia");
+        Write("sys/s/x.txt", "x");
+        if (stage) stage(*this);
     }
 
     int Build(const std::string& manifest, const std::string& outDir = "OUT") {
         Write("m.manifest", manifest);
         return Run({"build", P("m.manifest").string(), P(outDir).string()});
-    }
-
-    std::vector<std::uint8_t> Bytes(const std::string& rel) const {
-        std::ifstream in(P(rel), std::ios::binary);
-        return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-    }
-
-    zpkg::TDescription ReadDisc(const std::string& installer = "OUT/Instalar.exe") {
-        zpkg::TDescription d;
-        std::string error;
-        const auto bytes = Bytes(installer);
-        EXPECT_TRUE(zpkg::ParseDescription(bytes, d, error)) << error;
-        EXPECT_TRUE(zpkg::ParseLinkBlock(bytes, d, error)) << error;
-        return d;
     }
 
     // Names in the scratch folder besides the ones the test made.
@@ -114,9 +74,6 @@ public:
         std::sort(all.begin(), all.end());
         return all;
     }
-
-    fs::path root_;
-    std::string out_, err_;
 };
 
 // Group 0: root files (one with an accent), a nested subfolder and an empty
@@ -157,7 +114,7 @@ TEST_F(EmpacotarTest, BuildsTheDescriptionAndTheDiscLayout) {
     fs::create_directories(P("app/vazio"));
     // A DOS program without a header.
     Write("sys/sistema/limpa.com", "\xB4\x4C\xCD\x21!!");
-    Touch("app/A.exe", 2001, 2, 3, 4, 5, 7);
+    Touch("app/A.exe", {2001, 2, 3, 4, 5, 7});
 
     ASSERT_EQ(Build(kFullManifest), 0) << err_;
     EXPECT_EQ(err_, "");
@@ -385,11 +342,7 @@ TEST_F(EmpacotarTest, RefusesWithFileAndLineAndWritesNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Title);
-        fs::remove_all(P("app"));
-        fs::remove_all(P("sys"));
-        Write("dist/Instalar.exe", kImage);
-        Write("app/leia.txt", "leia");
-        if (c.Stage) c.Stage(*this);
+        Restage(c.Stage);
         EXPECT_EQ(Build(SmallManifest(c.PackageLines, c.Rest)), 1);
         EXPECT_THAT(err_, HasSubstr(P("m.manifest").string() + ":" + c.Message));
         EXPECT_EQ(out_, "");
@@ -563,12 +516,7 @@ TEST_F(EmpacotarTest, RefusesWhatWouldFailWhenInstalling) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Title);
-        fs::remove_all(P("app"));
-        fs::remove_all(P("sys"));
-        Write("dist/Instalar.exe", kImage);
-        Write("app/leia.txt", "leia");
-        Write("sys/s/x.txt", "x");
-        if (c.Stage) c.Stage(*this);
+        Restage(c.Stage);
         EXPECT_EQ(Build(SmallManifest(c.PackageLines, c.Rest)), 1);
         EXPECT_THAT(err_, HasSubstr(P("m.manifest").string() + ":" + c.Message));
         EXPECT_THAT(err_, HasSubstr("1 error, 0 warnings; nothing was written"));
@@ -719,7 +667,7 @@ TEST_F(EmpacotarTest, ListsWhatTheDiscInstallsAndDumpsItReadably) {
     Write("app/a\xC3\xA7\xC3\xA3o.txt", "abc");
     Write("app/dados/imagens/x.bmp", "BMxx");
     Write("sys/sistema/limpa.com", "\xB4\x4C\xCD\x21!!");
-    Touch("app/A.exe", 2001, 2, 3, 4, 5, 7);
+    Touch("app/A.exe", {2001, 2, 3, 4, 5, 7});
     ASSERT_EQ(Build(kFullManifest), 0) << err_;
     for (const std::string& line : std::vector<std::string>
          {"group 1: <Arquiv>+Marvolent\\A\xC3\xA7\xC3\xA3o\n", "  (top folder)  3 files, ",

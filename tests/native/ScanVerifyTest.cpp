@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "Cli.h"
+#include "EmpacotarScratch.h"
 #include "DosTime.h"
 #include "Manifest.h"
 #include "Model.h"
@@ -24,67 +25,17 @@ using ::testing::Not;
 
 namespace {
 
-class ScanVerifyTest : public ::testing::Test {
+class ScanVerifyTest : public TEmpacotarScratch {
 public:
     void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("scanverify-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-                 std::to_string(getpid()));
-        fs::remove_all(root_);
-        fs::create_directories(root_ / "dist");
-        Write("dist/Instalar.exe", MakePeImage(0x14C, 2, "Instalador Marvolent"));
-        Write("dist/Purgex.exe", "uninstaller");
+        TEmpacotarScratch::SetUp();
         // Relative folders are what an author types: "scan app".
         previous_ = fs::current_path();
         fs::current_path(root_);
     }
     void TearDown() override {
         fs::current_path(previous_);
-        fs::remove_all(root_);
-    }
-
-    fs::path P(const std::string& rel) const { return root_ / rel; }
-
-    void Write(const std::string& rel, const std::string& content) {
-        fs::create_directories(P(rel).parent_path());
-        std::ofstream(P(rel), std::ios::binary) << content;
-    }
-    void Write(const std::string& rel, const std::vector<std::uint8_t>& content) {
-        Write(rel, std::string(content.begin(), content.end()));
-    }
-
-    // Sets a file's modification time to a local calendar time.
-    void Touch(const std::string& rel, const zpkg::TCalendarTime& when) {
-        std::tm t{};
-        t.tm_year = when.Year - 1900;
-        t.tm_mon = when.Month - 1;
-        t.tm_mday = when.Day;
-        t.tm_hour = when.Hour;
-        t.tm_min = when.Minute;
-        t.tm_sec = when.Second;
-        t.tm_isdst = -1;
-        const utimbuf times{std::mktime(&t), std::mktime(&t)};
-        ASSERT_EQ(utime(P(rel).c_str(), &times), 0);
-    }
-
-    int Run(std::vector<std::string> args) {
-        out_.clear();
-        err_.clear();
-        return zemp::RunCommand(args, P("dist"), out_, err_);
-    }
-
-    std::vector<std::uint8_t> Bytes(const std::string& rel) const {
-        std::ifstream in(P(rel), std::ios::binary);
-        return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-    }
-
-    zpkg::TDescription ReadDisc(const std::string& installer) {
-        zpkg::TDescription d;
-        std::string error;
-        const auto bytes = Bytes(installer);
-        EXPECT_TRUE(zpkg::ParseDescription(bytes, d, error)) << error;
-        EXPECT_TRUE(zpkg::ParseLinkBlock(bytes, d, error)) << error;
-        return d;
+        TEmpacotarScratch::TearDown();
     }
 
     // The package of the round trip: two programs at the top, a file that
@@ -104,8 +55,7 @@ public:
 
     static constexpr zpkg::TCalendarTime kStaged{2020, 1, 2, 3, 4, 6};
 
-    fs::path root_, previous_;
-    std::string out_, err_;
+    fs::path previous_;
 };
 
 // The file a file reference or a shortcut record names, as its disc path.

@@ -41,14 +41,18 @@ std::string Message6(const std::string& path) {
     return "O arquivo \"" + path + "\"\n\rapresentou problemas.";
 }
 
-std::vector<unsigned char> SmallDescription(std::int64_t imageSize) {
+// One group installing "leia.txt" (and `extra`, 3 bytes each) into
+// <Arquiv>+Marvolent\`name`.
+std::vector<unsigned char> SmallDescription(std::int64_t imageSize, const std::string& name = "Exemplo",
+                                            const std::vector<std::string>& extra = {}) {
     zpkg::TDescription d;
-    d.DisplayName = "Exemplo";
+    d.DisplayName = name;
     d.GroupName = "nono";
-    d.RequiredBytes = 3;
     zpkg::TRawGroup g;
-    g.BaseFolder = "<Arquiv>+Marvolent\\Exemplo";
+    g.BaseFolder = "<Arquiv>+Marvolent\\" + name;
     g.Folders.push_back({"", {{"leia.txt", 3, 0x5A8C6000}}});
+    for (const auto& file : extra) g.Folders[0].Files.push_back({file, 3, 0x5A8C6000});
+    d.RequiredBytes = 3 * static_cast<std::int32_t>(g.Folders[0].Files.size());
     d.Groups.push_back(g);
     std::string error;
     auto bytes = zpkg::BuildDescription(d, imageSize, error);
@@ -135,19 +139,11 @@ TEST(StartupWin, InstallerRefusesADeviceNameInItsDescription) {
     wintest::TempFolder folder("zdevice");
     const auto image = wintest::ReadFileBytes(Installer());
     ASSERT_FALSE(image.empty());
-    zpkg::TDescription d;
-    d.DisplayName = "Exemplo Dispositivo";
-    d.GroupName = "nono";
-    d.RequiredBytes = 6;
-    zpkg::TRawGroup g;
-    g.BaseFolder = "<Arquiv>+Marvolent\\ExemploDispositivo";
-    g.Folders.push_back({"", {{"leia.txt", 3, 0x5A8C6000}, {"aux.txt", 3, 0x5A8C6000}}});
-    d.Groups.push_back(g);
-    std::string error;
-    const auto description = zpkg::BuildDescription(d, static_cast<std::int64_t>(image.size()), error);
-    ASSERT_TRUE(description) << error;
+    const auto description =
+        SmallDescription(static_cast<std::int64_t>(image.size()), "ExemploDispositivo", {"aux.txt"});
+    ASSERT_FALSE(description.empty());
     std::vector<unsigned char> disc = image;
-    disc.insert(disc.end(), description->begin(), description->end());
+    disc.insert(disc.end(), description.begin(), description.end());
     const std::string path = folder / "Instalar.exe";
     ASSERT_TRUE(wintest::WriteFileBytes(path, disc));
     ASSERT_TRUE(wintest::WriteFileBytes(folder / "leia.txt", {'o', 'i', '\n'}));
@@ -157,7 +153,7 @@ TEST(StartupWin, InstallerRefusesADeviceNameInItsDescription) {
     const std::string programFiles = wintest::SpecialFolder(CSIDL_PROGRAM_FILES);
     ASSERT_FALSE(programFiles.empty());
     EXPECT_EQ(GetFileAttributesA((programFiles + "\\Marvolent\\ExemploDispositivo").c_str()), INVALID_FILE_ATTRIBUTES);
-    EXPECT_FALSE(wintest::KeyExists(HKEY_LOCAL_MACHINE, std::string(wintest::kUninstallRoot) + d.DisplayName));
+    EXPECT_FALSE(wintest::KeyExists(HKEY_LOCAL_MACHINE, std::string(wintest::kUninstallRoot) + "ExemploDispositivo"));
     auto left = FilesIn(folder.Path());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"Instalar.exe", "leia.txt"}));
