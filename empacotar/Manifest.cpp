@@ -284,8 +284,9 @@ bool IsBaseFolder(const std::string& s, std::string& rest) {
                        (s[2] == '\\' || s[2] == '/');
     const bool unc = s.size() >= 3 && (s[0] == '\\' || s[0] == '/') && (s[1] == '\\' || s[1] == '/') &&
                      s[2] != '\\' && s[2] != '/';
+    if (!drive && !unc) return false;
     rest = s.substr(drive ? 3 : 2);
-    return drive || unc;
+    return true;
 }
 
 bool CheckBaseFolder(TSectionReader& r, const TEntry& e) {

@@ -79,7 +79,7 @@ TEST(EmpacotarManifest, BaseFolderShapes) {
         {"<Arquiv>+Marvolent\\Exemplo", true}, {"<WinDir>", true}, {"<WinDir>+Fontes", true},
         {"<SysDir>", true},  {"<SysDir>+x", true},  {"C:\\Jogos", true}, {"\\\\srv\\x", true},
         {"<Arquiv>", false}, {"<WinDir>x", false},  {"Jogos", false},    {"\\Jogos", false},
-        {"C:\\<WinDir>", false}, {"<SysDir>+<WinDir>", false},
+        {"C:\\<WinDir>", false}, {"<SysDir>+<WinDir>", false}, {"m", false}, {"", false},
     };
     for (const auto& c : cases) {
         TManifest m;
