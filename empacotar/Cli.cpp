@@ -1,5 +1,7 @@
 #include "Cli.h"
 
+#include <algorithm>
+
 #include "Cp1252.h"
 #include "DiscBuilder.h"
 #include "Dump.h"
@@ -32,8 +34,21 @@ std::string Plural(std::size_t n, const char* word) {
 std::string Utf8(const std::string& cp1252) { return zpkg::Cp1252ToUtf8(cp1252); }
 
 // What the disc installs, for the author to look over.
+std::string FolderLabel(const zpkg::TRawFolder& folder) {
+    return folder.Text.empty() ? std::string("(top folder)") : Utf8(folder.Text);
+}
+
+// Characters, not bytes, of UTF-8 text: for lining up columns.
+std::size_t Width(const std::string& utf8) {
+    return static_cast<std::size_t>(
+        std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
 std::string Listing(const TManifest& m, const TDiscPlan& plan) {
     const auto& d = plan.Description;
+    std::size_t column = 0;
+    for (const auto& group : d.Groups)
+        for (const auto& folder : group.Folders) column = std::max(column, Width(FolderLabel(folder)));
     std::string out;
     for (std::size_t g = 0; g < d.Groups.size(); ++g) {
         const auto& group = d.Groups[g];
@@ -42,8 +57,9 @@ std::string Listing(const TManifest& m, const TDiscPlan& plan) {
         for (const auto& folder : group.Folders) {
             std::int64_t bytes = 0;
             for (const auto& f : folder.Files) bytes += f.Size;
-            out += "  " + (folder.Text.empty() ? std::string("(top folder)") : Utf8(folder.Text)) + "  " +
-                   Plural(folder.Files.size(), "file") + ", " + Plural(static_cast<std::size_t>(bytes), "byte") + "\n";
+            const std::string label = FolderLabel(folder);
+            out += "  " + label + std::string(column - Width(label) + 2, ' ') + Plural(folder.Files.size(), "file") +
+                   ", " + Plural(static_cast<std::size_t>(bytes), "byte") + "\n";
         }
     }
     if (!d.Links.empty()) {

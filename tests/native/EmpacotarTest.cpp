@@ -670,8 +670,8 @@ TEST_F(EmpacotarTest, ListsWhatTheDiscInstallsAndDumpsItReadably) {
     Touch("app/A.exe", {2001, 2, 3, 4, 5, 7});
     ASSERT_EQ(Build(kFullManifest), 0) << err_;
     for (const std::string& line : std::vector<std::string>
-         {"group 1: <Arquiv>+Marvolent\\A\xC3\xA7\xC3\xA3o\n", "  (top folder)  3 files, ",
-          "  dados\\imagens\\  1 file, 4 bytes\n", "group 2: <SysDir>\n",
+         {"group 1: <Arquiv>+Marvolent\\A\xC3\xA7\xC3\xA3o\n", "  (top folder)    3 files, ",
+          "  dados\\imagens\\  1 file, 4 bytes\n", "group 2: <SysDir>\n", "  sistema\\        1 file, 6 bytes\n",
           "shortcuts in the program group \"A\xC3\xA7\xC3\xA3o Marvolent\":\n",
           "  Doc\\Extra\\Leia -> <Arquiv>+Marvolent\\A\xC3\xA7\xC3\xA3o\\a\xC3\xA7\xC3\xA3o.txt, starts in its folder, "
           "also on the desktop\n",
