@@ -91,7 +91,9 @@ public:
         in.push_back(up);
         for (WORD vk : modifiers) in.push_back(KeyInput(vk, KEYEVENTF_KEYUP));
         SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
-        Pump();
+        // Under Wine injected input makes a round trip through the X server:
+        // on a loaded machine it may come back later than the usual pump.
+        Pump(200);
     }
 
     void Key(WORD vk) {
