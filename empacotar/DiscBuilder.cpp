@@ -169,11 +169,10 @@ public:
     bool Resolve(const TSetting& path, const char* key, std::string& ref, const TDiscFile** disc = nullptr) {
         const std::string wanted = FoldCase(path.Value);
         const auto& groups = plan_.Description.Groups;
-        std::size_t index = 0;
         for (std::size_t g = 0; g < groups.size(); ++g)
             for (std::size_t f = 0; f < groups[g].Folders.size(); ++f) {
                 const auto& folder = groups[g].Folders[f];
-                for (std::size_t i = 0; i < folder.Files.size(); ++i, ++index)
+                for (std::size_t i = 0; i < folder.Files.size(); ++i)
                     if (FoldCase(folder.Text + folder.Files[i].Name) == wanted) {
                         ref = zpkg::FormatFileRef(
                             zpkg::TFileRef{static_cast<int>(g), static_cast<int>(f), static_cast<int>(i)});

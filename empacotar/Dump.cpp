@@ -5,6 +5,7 @@
 #include "Cp1252.h"
 #include "DosTime.h"
 #include "Model.h"
+#include "PathTokens.h"
 #include "Json.h"
 #include "PackageFormat.h"
 #include "UninstallLog.h"
@@ -25,10 +26,6 @@ constexpr const char* kRootNames[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", 
                                       "HKEY_USERS",        "HKEY_PERFORMANCE_DATA", "HKEY_CURRENT_CONFIG",
                                       "HKEY_DYN_DATA"};
 
-std::string WithBackslash(const std::string& folder) {
-    return folder.empty() || folder.back() == '\\' ? folder : folder + "\\";
-}
-
 } // namespace
 
 std::string KeyLineName(const std::string& line) {
@@ -37,17 +34,24 @@ std::string KeyLineName(const std::string& line) {
     return kRootNames[line[1] - '0'] + zpkg::Cp1252ToUtf8(line.substr(3));
 }
 
+const zpkg::TRawFile* FileOfRef(const zpkg::TDescription& d, const zpkg::TFileRef& r) {
+    if (r.Group < 0 || static_cast<std::size_t>(r.Group) >= d.Groups.size()) return nullptr;
+    const auto& g = d.Groups[static_cast<std::size_t>(r.Group)];
+    if (r.Folder < 0 || static_cast<std::size_t>(r.Folder) >= g.Folders.size()) return nullptr;
+    const auto& f = g.Folders[static_cast<std::size_t>(r.Folder)];
+    if (r.File < 0 || static_cast<std::size_t>(r.File) >= f.Files.size()) return nullptr;
+    return &f.Files[static_cast<std::size_t>(r.File)];
+}
+
 std::string ReferencedPath(const zpkg::TDescription& d, const std::string& ref) {
     zpkg::TFileRef r;
-    if (!zpkg::ParseFileRef(ref, r) || r.Group < 0 || static_cast<std::size_t>(r.Group) >= d.Groups.size())
-        return std::string();
+    const zpkg::TRawFile* file = zpkg::ParseFileRef(ref, r) ? FileOfRef(d, r) : nullptr;
+    if (!file) return std::string();
     const auto& g = d.Groups[static_cast<std::size_t>(r.Group)];
-    if (r.Folder < 0 || static_cast<std::size_t>(r.Folder) >= g.Folders.size()) return std::string();
-    const auto& f = g.Folders[static_cast<std::size_t>(r.Folder)];
-    if (r.File < 0 || static_cast<std::size_t>(r.File) >= f.Files.size()) return std::string();
     // The first folder of a group is the base folder itself, whatever its text.
-    const std::string text = r.Folder == 0 ? std::string() : WithBackslash(f.Text);
-    return zpkg::Cp1252ToUtf8(WithBackslash(g.BaseFolder) + text + f.Files[static_cast<std::size_t>(r.File)].Name);
+    const std::string text =
+        r.Folder == 0 ? std::string() : zpkg::AddBackslash(g.Folders[static_cast<std::size_t>(r.Folder)].Text, "");
+    return zpkg::Cp1252ToUtf8(zpkg::AddBackslash(g.BaseFolder, "") + text + file->Name);
 }
 
 namespace {
@@ -61,7 +65,7 @@ std::string LoggedPath(const zpkg::TGroupList& groups, const std::string& ref) {
     const auto& g = *groups[static_cast<std::size_t>(r.Group)];
     const std::string text =
         static_cast<std::size_t>(r.Folder) < g.Folders.size() ? g.Folders[static_cast<std::size_t>(r.Folder)].Text : "";
-    return zpkg::Cp1252ToUtf8(WithBackslash(g.BaseFolder) + WithBackslash(text) + file->Name);
+    return zpkg::Cp1252ToUtf8(zpkg::AddBackslash(g.BaseFolder, "") + zpkg::AddBackslash(text, "") + file->Name);
 }
 
 } // namespace

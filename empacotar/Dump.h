@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "Model.h"
 #include "PackageFormat.h"
 
 namespace zemp {
@@ -17,6 +18,8 @@ std::string KeyLineName(const std::string& cp1252KeyLine);
 // a file reference "0,1,2" as the path it names, base folder + folder text +
 // name ("" when it names no file);
 std::string ReferencedPath(const zpkg::TDescription& d, const std::string& ref);
+// the file record a reference names, or nullptr;
+const zpkg::TRawFile* FileOfRef(const zpkg::TDescription& d, const zpkg::TFileRef& ref);
 // an MS-DOS date-time as "YYYY-MM-DD hh:mm:ss".
 std::string DosDateText(std::uint32_t dosDateTime);
 

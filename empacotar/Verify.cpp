@@ -33,13 +33,6 @@ fs::path OnDisc(const fs::path& root, const std::string& cp1252) {
     return p;
 }
 
-bool Names(const zpkg::TDescription& d, const zpkg::TFileRef& r) {
-    if (r.Group < 0 || static_cast<std::size_t>(r.Group) >= d.Groups.size()) return false;
-    const auto& folders = d.Groups[static_cast<std::size_t>(r.Group)].Folders;
-    if (r.Folder < 0 || static_cast<std::size_t>(r.Folder) >= folders.size()) return false;
-    return r.File >= 0 && static_cast<std::size_t>(r.File) < folders[static_cast<std::size_t>(r.Folder)].Files.size();
-}
-
 class TVerifier {
 public:
     TVerifier(const fs::path& root, const zpkg::TDescription& d) : root_(root), d_(d) {}
@@ -61,7 +54,7 @@ public:
                     std::to_string(d_.Links.size()) + " shortcuts");
         for (std::size_t i = 0; i < d_.Links.size(); ++i) {
             const auto& l = d_.Links[i];
-            if (!Names(d_, zpkg::TFileRef{l.GroupIndex, l.FolderIndex, l.FileIndex}))
+            if (!FileOfRef(d_, zpkg::TFileRef{l.GroupIndex, l.FolderIndex, l.FileIndex}))
                 Differs("shortcut " + std::to_string(i + 1) + " (\"" + Utf8(l.LinkName) +
                         "\") names no file of the package: " +
                         zpkg::FormatFileRef({l.GroupIndex, l.FolderIndex, l.FileIndex}));
@@ -81,7 +74,7 @@ private:
     void CheckRef(const std::string& ref, const char* what) {
         if (ref.empty()) return;
         zpkg::TFileRef r;
-        if (!zpkg::ParseFileRef(ref, r) || !Names(d_, r))
+        if (!zpkg::ParseFileRef(ref, r) || !FileOfRef(d_, r))
             Differs(std::string(what) + " \"" + Utf8(ref) + "\" names no file of the package");
     }
 
